@@ -1,0 +1,57 @@
+#include "bw_level.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <limits>
+
+#include "text.h"
+
+bool bw_parse_level(const char* text, std::int32_t* level) {
+  // strtol takes the same white space, sign and digits as atoi and reports a number too large
+  // for a long; a long holds more than 32 bits here, so the range is checked again.
+  errno = 0;
+  const long value = std::strtol(text, nullptr, 10);
+  if (errno == ERANGE || value < std::numeric_limits<std::int32_t>::min() ||
+      value > std::numeric_limits<std::int32_t>::max())
+    return false;
+  *level = static_cast<std::int32_t>(value);
+  return true;
+}
+
+u16 bw_reciprocal(u16 v) {
+  if (v == 0) return 0;
+  return static_cast<u16>(262144U / v);
+}
+
+void bw_derive_level(std::int32_t level) {
+  for (std::size_t i = 0; i < bw_entries; i += 2) {
+    const std::int32_t a = bw_small[i];
+    const std::int32_t b = bw_medium[i];
+    // The step is truncated before it is multiplied, so every level moves by whole steps.
+    const std::int32_t step = (a - b) / 10;
+    // step * level reaches about 2^44 at the ends of the level range; in 64 bits nothing can
+    // overflow, and the low 16 bits are those of the same sum in 32-bit arithmetic.
+    const auto value = static_cast<u16>(b + std::int64_t{step} * level);
+    bw_new[i] = value;
+    bw_new[i + 1] = bw_reciprocal(value);
+  }
+}
+
+std::size_t bw_format_trace(char* out) {
+  char* p = out;
+  for (std::size_t i = 0; i < bw_entries; i += 2) {
+    p = put_decimal(p, bw_new[i]);
+    p = put_text(p, " = ");
+    p = put_decimal(p, bw_small[i]);
+    p = put_text(p, "(");
+    p = put_decimal(p, bw_small[i + 1]);
+    p = put_text(p, "), ");
+    p = put_decimal(p, bw_medium[i]);
+    p = put_text(p, "(");
+    p = put_decimal(p, bw_medium[i + 1]);
+    p = put_text(p, ") => ");
+    p = put_decimal(p, bw_new[i + 1]);
+    p = put_text(p, "\n");
+  }
+  return static_cast<std::size_t>(p - out);
+}

@@ -1,0 +1,30 @@
+// The level table as C source: an array definition of 84 u16 entries, written to a file
+// named after the array.
+
+#ifndef TABMIX_BW_SOURCE_H_
+#define TABMIX_BW_SOURCE_H_
+
+#include <cstddef>
+#include <string_view>
+
+/// Size in bytes of the array definition for a name of name_size bytes.
+constexpr std::size_t bw_source_size(std::size_t name_size) {
+  constexpr std::size_t header = sizeof "u16\tbw_" - 1 + sizeof "[84] = \n" - 1;
+  constexpr std::size_t lines = 21 * (sizeof "\n\t" - 1 + 4 * sizeof "0x0000, " - 4);
+  return header + name_size + sizeof "{" - 1 + lines + sizeof "\n};\n" - 1;
+}
+
+/// Writes the definition of the array "bw_" + name holding bw_new into out, which holds at
+/// least bw_source_size(name.size()) bytes, and returns its length. The name is used verbatim.
+std::size_t bw_format_source(std::string_view name, char* out);
+
+/// Tells whether "bw_" + name is a C identifier: ASCII letters, digits and underscores only.
+bool bw_is_identifier(std::string_view name);
+
+/// Writes the array definition into the file "bw_" + name, relative to the current directory.
+/// The file is written under a temporary name beside it and renamed into place, so the old
+/// file stays whole until the new one is complete. Returns 0, or -1 after printing why on
+/// standard error, having removed the temporary file.
+int bw_write_source(const char* name);
+
+#endif  // TABMIX_BW_SOURCE_H_

@@ -1,0 +1,51 @@
+#include "bw_source.h"
+
+#include <string>
+#include <string_view>
+
+#include "bw_level.h"
+#include "gtest/gtest.h"
+#include "test_util.h"
+
+namespace {
+
+std::string source(std::string_view name) {
+  std::string text(bw_source_size(name.size()), '?');
+  text.resize(bw_format_source(name, text.data()));
+  return text;
+}
+
+TEST(FormatSource, WritesTheWholeArrayDefinition) {
+  bw_derive_level(10);
+  EXPECT_EQ(source("x"), expected("bw_x_10"));
+}
+
+TEST(FormatSource, PadsEveryEntryToFourLowerCaseDigits) {
+  const u16 first[] = {0x0000, 0xffff, 0x00a1, 0x1000, 0x0abc, 0x0001};
+  bw_derive_level(0);
+  std::copy(std::begin(first), std::end(first), bw_new);
+  const std::string text = source("t");
+  EXPECT_NE(text.find("{\n\t0x0000, 0xffff, 0x00a1, 0x1000, \n\t0x0abc, 0x0001, "),
+            std::string::npos)
+      << text;
+}
+
+TEST(FormatSource, UsesTheNameVerbatimAndFillsTheSizeItAnnounces) {
+  bw_derive_level(10);
+  const std::string body = expected("bw_x_10").substr(sizeof "u16\tbw_x[84] = \n" - 1);
+  for (const std::string& name :
+       {std::string(), std::string("tab_1"), std::string("a-b/c d"), std::string(300, 'n')}) {
+    const std::string text = source(name);
+    EXPECT_EQ(text.size(), bw_source_size(name.size())) << name;
+    EXPECT_EQ(text, "u16\tbw_" + name + "[84] = \n" + body) << name;
+  }
+}
+
+TEST(IsIdentifier, AcceptsOnlyAsciiLettersDigitsAndUnderscores) {
+  for (const char* name : {"", "x", "tab_1", "Z9", "_", "0123456789", "AZaz09_"})
+    EXPECT_TRUE(bw_is_identifier(name)) << name;
+  for (const char* name : {"a-b", "a b", "x.h", "d/x", "\xc3\xa9", "a$", "tab\n", "@", "`{"})
+    EXPECT_FALSE(bw_is_identifier(name)) << name;
+}
+
+}  // namespace

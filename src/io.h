@@ -1,0 +1,17 @@
+// Writing to file descriptors: whole buffers, and the program's diagnostics.
+
+#ifndef TABMIX_IO_H_
+#define TABMIX_IO_H_
+
+#include <cstddef>
+#include <initializer_list>
+#include <string_view>
+
+/// Writes all size bytes of data to fd, resuming after partial writes and interruptions.
+/// Returns false with errno set when a write fails.
+bool write_all(int fd, const char* data, std::size_t size);
+
+/// Prints "tabmix: " followed by the parts and a newline to standard error, in one write.
+void diagnose(std::initializer_list<std::string_view> parts);
+
+#endif  // TABMIX_IO_H_

@@ -1,0 +1,37 @@
+// tabmix: derives a lookup table between two presets for a level, prints how each pair was
+// derived, and writes the table as a C array definition to the file "bw_<name>".
+
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdint>
+
+#include "bw_level.h"
+#include "bw_source.h"
+#include "io.h"
+
+int main(int argc, char* argv[]) {
+  if (argc <= 2) {
+    static constexpr char usage[] = "tabmix level(1-10) name\n";
+    (void)write_all(STDOUT_FILENO, usage, sizeof usage - 1);
+    return 0;
+  }
+  const char* level_text = argv[1];
+  const char* name = argv[2];
+
+  std::int32_t level = 0;
+  if (!bw_parse_level(level_text, &level)) {
+    diagnose({"level out of range: ", level_text});
+    return 1;
+  }
+  bw_derive_level(level);
+
+  // The trace is for the reader; a failure to print it, a closed pipe included, must not keep
+  // the table from being written.
+  std::signal(SIGPIPE, SIG_IGN);
+  char trace[bw_trace_max];
+  (void)write_all(STDOUT_FILENO, trace, bw_format_trace(trace));
+
+  if (!bw_is_identifier(name)) diagnose({"warning: bw_", name, " is not a valid C identifier"});
+  return bw_write_source(name);
+}

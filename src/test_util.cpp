@@ -1,0 +1,130 @@
+#include "test_util.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "gtest/gtest.h"
+
+namespace fs = std::filesystem;
+
+ScratchDir::ScratchDir() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern =
+      std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/tabmix-test.XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
+  path_ = pattern;
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ignored;
+  // Tests may leave directories without write permission behind.
+  for (const auto& entry : fs::recursive_directory_iterator(path_, ignored))
+    if (entry.is_directory(ignored))
+      fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+  fs::remove_all(path_, ignored);
+}
+
+std::vector<std::string> ScratchDir::names() const {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(path_))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    ADD_FAILURE() << "cannot read " << path;
+    return {};
+  }
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+void write_file(const std::string& path, const std::string& content) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << content;
+  if (!out) ADD_FAILURE() << "cannot write " << path;
+}
+
+Child start(const std::vector<std::string>& argv, const ChildSetup& setup) {
+  Child child;
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+
+  // Pipes rather than files, so that limits set on the child's files leave them alone.
+  int out[2], err[2];
+  if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
+    ADD_FAILURE() << "pipe: " << std::strerror(errno);
+    return child;
+  }
+  child.pid = fork();
+  if (child.pid < 0) ADD_FAILURE() << "fork: " << std::strerror(errno);
+  if (child.pid == 0) {
+    const int in = open("/dev/null", O_RDONLY);
+    if (in < 0 || dup2(in, 0) < 0 || dup2(out[1], 1) < 0 || dup2(err[1], 2) < 0) _exit(126);
+    if (setup.close_stdout) close(1);
+    if (!setup.dir.empty() && chdir(setup.dir.c_str()) != 0) _exit(126);
+    if (setup.in_child) setup.in_child();
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  close(out[1]);
+  close(err[1]);
+  child.out = out[0];
+  child.err = err[0];
+  return child;
+}
+
+Outcome finish(const Child& child) {
+  Outcome outcome;
+  pollfd fds[] = {{child.out, POLLIN, 0}, {child.err, POLLIN, 0}};
+  std::string* texts[] = {&outcome.out, &outcome.err};
+  for (int open_pipes = 2; open_pipes > 0 && poll(fds, 2, -1) > 0;) {
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      char buffer[4096];
+      const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
+      if (got > 0) {
+        texts[i]->append(buffer, static_cast<std::size_t>(got));
+      } else {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open_pipes;
+      }
+    }
+  }
+  int status = 0;
+  if (child.pid > 0 && waitpid(child.pid, &status, 0) == child.pid) {
+    if (WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) outcome.status = 128 + WTERMSIG(status);
+  }
+  return outcome;
+}
+
+Outcome run(const std::vector<std::string>& argv, const ChildSetup& setup) {
+  return finish(start(argv, setup));
+}
+
+Outcome run_tabmix(const std::vector<std::string>& args, const std::string& dir) {
+  std::vector<std::string> argv{TABMIX_BINARY};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return run(argv, {dir});
+}
+
+std::string expected(const std::string& name) {
+  return read_file(std::string(TABMIX_TEST_DATA) + "/" + name);
+}

@@ -1,0 +1,69 @@
+// Support for the tests: scratch directories, files, and running programs as processes.
+
+#ifndef TABMIX_TEST_UTIL_H_
+#define TABMIX_TEST_UTIL_H_
+
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+/// A new empty directory under $TMPDIR (or /tmp), removed with its contents on destruction.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  /// path() + "/" + name.
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  /// The names in the directory, sorted.
+  std::vector<std::string> names() const;
+
+ private:
+  std::string path_;
+};
+
+/// The whole content of a file; fails the current test when it cannot be read.
+std::string read_file(const std::string& path);
+/// Writes content to path, replacing it.
+void write_file(const std::string& path, const std::string& content);
+
+/// How a finished process ended and what it printed.
+struct Outcome {
+  int status = -1;  ///< the exit status, or 128 + the signal that ended it
+  std::string out;  ///< standard output
+  std::string err;  ///< standard error
+};
+
+/// Settings of a child process.
+struct ChildSetup {
+  ChildSetup(std::string working_dir = {}) : dir(std::move(working_dir)) {}  // NOLINT: implicit
+  std::string dir;                                                           ///< working directory
+  bool close_stdout = false;       ///< start with standard output closed
+  std::function<void()> in_child;  ///< runs in the child just before exec
+};
+
+/// A started process; finish() waits for it.
+struct Child {
+  pid_t pid = -1;
+  int out = -1, err = -1;  ///< read ends of the child's standard output and error
+};
+
+/// Starts argv (argv[0] looked up in PATH when it has no slash) with standard input empty.
+Child start(const std::vector<std::string>& argv, const ChildSetup& setup);
+/// Waits for the child and collects its outcome.
+Outcome finish(const Child& child);
+/// start() followed by finish().
+Outcome run(const std::vector<std::string>& argv, const ChildSetup& setup);
+/// Runs the tabmix binary under test with args in dir.
+Outcome run_tabmix(const std::vector<std::string>& args, const std::string& dir);
+
+/// The text of a checked-in expected file of the tests.
+std::string expected(const std::string& name);
+
+#endif  // TABMIX_TEST_UTIL_H_
