@@ -37,7 +37,9 @@ TEST(FormatSource, UsesTheNameVerbatimAndFillsTheSizeItAnnounces) {
        {std::string(), std::string("tab_1"), std::string("a-b/c d"), std::string(300, 'n')}) {
     const std::string text = source(name);
     EXPECT_EQ(text.size(), bw_source_size(name.size())) << name;
-    EXPECT_EQ(text, "u16\tbw_" + name + "[84] = \n" + body) << name;
+    std::string header = "u16\tbw_";
+    header.append(name).append("[84] = \n");
+    EXPECT_EQ(text, header + body) << name;
   }
 }
 

@@ -62,6 +62,7 @@ void write_file(const std::string& path, const std::string& content) {
 Child start(const std::vector<std::string>& argv, const ChildSetup& setup) {
   Child child;
   std::vector<char*> args;
+  args.reserve(argv.size() + 1);
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
 
