@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "gtest/gtest.h"
 #include "test_util.h"
@@ -102,6 +103,25 @@ TEST(DeriveLevel, GivesTheValueAndReciprocalOfEachPair) {
     bw_derive_level(c.level);
     EXPECT_EQ(bw_new[2 * c.pair], c.value) << "level " << c.level << " pair " << c.pair;
     EXPECT_EQ(bw_new[2 * c.pair + 1], c.reciprocal) << "level " << c.level << " pair " << c.pair;
+  }
+}
+
+TEST(DeriveLevel, KeepsTheLow16BitsOfThe32BitSumAcrossTheWholeRange) {
+  // The same sum in unsigned 32-bit arithmetic, where wrapping is defined.
+  const auto wrapped = [](std::size_t i, std::int32_t level) {
+    const auto b = static_cast<std::uint32_t>(bw_medium[i]);
+    const auto step = static_cast<std::uint32_t>((bw_small[i] - bw_medium[i]) / 10);
+    return static_cast<u16>(b + step * static_cast<std::uint32_t>(level));
+  };
+  std::vector<std::int32_t> levels{int32_min, int32_min + 1, -65536, 65535, 65536, int32_max};
+  for (std::int64_t level = int32_min; level <= int32_max; level += 9999991)
+    levels.push_back(static_cast<std::int32_t>(level));
+  for (const std::int32_t level : levels) {
+    bw_derive_level(level);
+    for (std::size_t i = 0; i < bw_entries; i += 2) {
+      ASSERT_EQ(bw_new[i], wrapped(i, level)) << "level " << level << " pair " << i / 2;
+      ASSERT_EQ(bw_new[i + 1], bw_reciprocal(bw_new[i])) << "level " << level;
+    }
   }
 }
 
