@@ -42,8 +42,9 @@ struct Outcome {
 
 /// Settings of a child process.
 struct ChildSetup {
-  ChildSetup(std::string working_dir = {}) : dir(std::move(working_dir)) {}  // NOLINT: implicit
-  std::string dir;                                                           ///< working directory
+  // Implicit, so that a directory alone can stand for a setup.
+  ChildSetup(std::string working_dir = {}) : dir(std::move(working_dir)) {}
+  std::string dir;                 ///< working directory
   bool close_stdout = false;       ///< start with standard output closed
   std::function<void()> in_child;  ///< runs in the child just before exec
 };
