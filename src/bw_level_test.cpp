@@ -151,7 +151,7 @@ TEST(Trace, HasOneLinePerPairForAnyLevel) {
     for (std::size_t start = 0; start < text.size(); ++lines) {
       const std::size_t end = text.find('\n', start);
       ASSERT_NE(end, std::string::npos) << "level " << level;
-      EXPECT_NE(text.find(" => ", start), std::string::npos) << "level " << level;
+      EXPECT_LT(text.find(" => ", start), end) << "level " << level;
       EXPECT_LT(start, end) << "level " << level;
       start = end + 1;
     }
