@@ -21,10 +21,9 @@ std::size_t bw_format_source(std::string_view name, char* out);
 /// Tells whether "bw_" + name is a C identifier: ASCII letters, digits and underscores only.
 bool bw_is_identifier(std::string_view name);
 
-/// Writes the array definition into the file "bw_" + name, relative to the current directory.
-/// The file is written under a temporary name beside it and renamed into place, so the old
-/// file stays whole until the new one is complete. Returns 0, or -1 after printing why on
-/// standard error, having removed the temporary file.
+/// Writes the array definition into the file "bw_" + name, relative to the current directory,
+/// replacing it whole as replace_file does. Returns 0, or -1 after printing why on standard
+/// error.
 int bw_write_source(const char* name);
 
 #endif  // TABMIX_BW_SOURCE_H_

@@ -11,6 +11,11 @@
 #include "io.h"
 
 int main(int argc, char* argv[]) {
+  // A closed pipe or a file size limit shows as a failed write instead of ending the run:
+  // ignored for standard output and error, reported for the table.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+
   if (argc <= 2) {
     static constexpr char usage[] = "tabmix level(1-10) name\n";
     (void)write_all(STDOUT_FILENO, usage, sizeof usage - 1);
@@ -26,9 +31,8 @@ int main(int argc, char* argv[]) {
   }
   bw_derive_level(level);
 
-  // The trace is for the reader; a failure to print it, a closed pipe included, must not keep
-  // the table from being written.
-  std::signal(SIGPIPE, SIG_IGN);
+  // The trace is for the reader; a failure to print it must not keep the table from being
+  // written.
   char trace[bw_trace_max];
   (void)write_all(STDOUT_FILENO, trace, bw_format_trace(trace));
 

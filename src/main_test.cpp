@@ -1,10 +1,10 @@
 // The program as its users run it: a process in a scratch directory.
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -20,14 +20,6 @@ namespace fs = std::filesystem;
 using Names = std::vector<std::string>;
 
 const char usage[] = "tabmix level(1-10) name\n";
-
-// The file tabmix writes for level and name, as the library formats it.
-std::string table_for(std::int32_t level, const std::string& name) {
-  bw_derive_level(level);
-  std::string text(bw_source_size(name.size()), '\0');
-  text.resize(bw_format_source(name, text.data()));
-  return text;
-}
 
 std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
 
@@ -109,11 +101,9 @@ TEST(OutputFile, ReplacesWhateverHadTheNameCompletely) {
   EXPECT_EQ(dir.names(), (Names{"bw_link", "bw_x", "elsewhere"}));
 }
 
-TEST(OutputFile, GetsThePermissionsOfANewFile) {
+TEST(OutputFile, GetsThePermissionsOfANewFileWhereNoneWasBefore) {
   for (const mode_t mask : {mode_t{022}, mode_t{027}, mode_t{0}}) {
     ScratchDir dir;
-    write_file(dir / "bw_x", "old");
-    chmod((dir / "bw_x").c_str(), 0600);
     ChildSetup setup{dir.path()};
     setup.in_child = [mask] { umask(mask); };
     EXPECT_EQ(run({TABMIX_BINARY, "10", "x"}, setup).status, 0);
@@ -177,27 +167,47 @@ TEST(OutputFile, IsWrittenWholeWhenStandardOutputFails) {
   EXPECT_EQ(run({TABMIX_BINARY, "10", "x"}, closed).status, 0);
   EXPECT_EQ(read_file(dir / "bw_x"), expected("bw_x_10"));
 
-  // A pipe whose reader has gone.
-  ChildSetup broken{dir.path()};
-  broken.in_child = [] {
-    int fds[2];
-    if (pipe(fds) != 0 || dup2(fds[1], 1) < 0) _exit(126);
-    close(fds[0]);
+  // Standard output a file that reaches the size limit before the trace is complete; the
+  // table is smaller than the limit.
+  ChildSetup limited{dir.path()};
+  limited.in_child = [out = dir / "trace"] {
+    const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const rlimit rl{1000, 1000};
+    if (fd < 0 || dup2(fd, 1) < 0 || setrlimit(RLIMIT_FSIZE, &rl) != 0) _exit(126);
   };
-  const Outcome run_broken = run({TABMIX_BINARY, "5", "y"}, broken);
-  EXPECT_EQ(run_broken.status, 0);
+  const Outcome run_limited = run({TABMIX_BINARY, "5", "y"}, limited);
+  EXPECT_EQ(run_limited.status, 0);
+  EXPECT_EQ(run_limited.err, "");
   EXPECT_EQ(read_file(dir / "bw_y"), table_for(5, "y"));
+  EXPECT_EQ(read_file(dir / "trace").size(), 1000U);
 }
 
-// A failed run reports the system's reason, ends with status 255 and leaves the directory as
-// it found it. The trace has been printed by then.
-void expect_write_failure(const Outcome& run, const std::string& name, const char* reason) {
-  EXPECT_EQ(run.status, 255) << name;
-  EXPECT_EQ(run.out, expected("trace_10")) << name;
-  const std::string warning =
-      bw_is_identifier(name) ? ""
-                             : "tabmix: warning: bw_" + name + " is not a valid C identifier\n";
-  EXPECT_EQ(run.err, warning + "tabmix: cannot write bw_" + name + ": " + reason + "\n") << name;
+TEST(CommandLine, IgnoresAPipeWhoseReaderHasGone) {
+  const struct {
+    Names args;
+    int stream;  // the one that is a pipe without a reader
+    int status;
+  } cases[] = {
+      {{}, 1, 0},                     // the usage line
+      {{"10", "x"}, 1, 0},            // the trace
+      {{"99999999999", "x"}, 2, 1},   // the range message
+      {{"10", "missing/x"}, 2, 255},  // a write failure
+      {{"10", "missing/x"}, 1, 255},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    ChildSetup setup{dir.path()};
+    setup.in_child = [stream = c.stream] {
+      int fds[2];
+      if (pipe(fds) != 0 || dup2(fds[1], stream) < 0) _exit(126);
+      close(fds[0]);
+    };
+    std::vector<std::string> argv{TABMIX_BINARY};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    EXPECT_EQ(run(argv, setup).status, c.status) << testing::PrintToString(c.args);
+    EXPECT_EQ(dir.names(), c.status == 0 && !c.args.empty() ? Names{"bw_x"} : Names{})
+        << testing::PrintToString(c.args);
+  }
 }
 
 TEST(OutputFailure, LeavesTheDirectoryAsItWas) {
@@ -207,6 +217,10 @@ TEST(OutputFailure, LeavesTheDirectoryAsItWas) {
   } cases[] = {
       {"missing/x", "No such file or directory"},
       {"dir", "Is a directory"},
+      {"dir/", "Is a directory"},
+      {"dir/.", "Is a directory"},
+      {"dir/..", "Is a directory"},
+      {"dir//", "Is a directory"},
       {"file/x", "Not a directory"},
       {std::string(253, 'n'), "File name too long"},
       {"dir/" + std::string(300, 'n'), "File name too long"},
@@ -224,14 +238,13 @@ TEST(OutputFailure, LeavesTheDirectoryAsItWas) {
 }
 
 TEST(OutputFailure, KeepsTheOldTableWhenAWriteFails) {
-  // Under a file size limit the new table cannot be written whole.
-  for (const rlim_t limit : {rlim_t{0}, rlim_t{100}, rlim_t{733}}) {
+  // Under a file size limit the new table (735 bytes) cannot be written whole.
+  for (const rlim_t limit : {rlim_t{0}, rlim_t{100}, rlim_t{734}}) {
     ScratchDir dir;
     const std::string old = table_for(3, "x");
     write_file(dir / "bw_x", old);
     ChildSetup setup{dir.path()};
     setup.in_child = [limit] {
-      std::signal(SIGXFSZ, SIG_IGN);
       const rlimit rl{limit, limit};
       if (setrlimit(RLIMIT_FSIZE, &rl) != 0) _exit(126);
     };
@@ -246,18 +259,8 @@ TEST(OutputFailure, ReportsADirectoryTheUserMayNotWrite) {
   ScratchDir bin;
   ScratchDir dir;
   write_file(dir / "bw_x", "old");
-  std::vector<std::string> argv{TABMIX_BINARY, "10", "x"};
-  if (geteuid() == 0) {
-    // Permissions do not stop root: run as an unprivileged user, from a copy it can execute.
-    fs::copy_file(TABMIX_BINARY, bin / "tabmix");
-    ASSERT_EQ(chmod(bin.path().c_str(), 0755), 0);
-    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
-    argv = {"setpriv",        "--reuid",      "65534", "--regid", "65534",
-            "--clear-groups", bin / "tabmix", "10",    "x"};
-  } else {
-    ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
-  }
-  const Outcome run = ::run(argv, {dir.path()});
+  ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
+  const Outcome run = ::run(unprivileged_tabmix(bin, {"10", "x"}), {dir.path()});
   expect_write_failure(run, "x", "Permission denied");
   EXPECT_EQ(dir.names(), Names{"bw_x"});
   EXPECT_EQ(read_file(dir / "bw_x"), "old");

@@ -2,17 +2,21 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "bw_level.h"
+#include "bw_source.h"
 #include "gtest/gtest.h"
 
 namespace fs = std::filesystem;
@@ -78,6 +82,13 @@ Child start(const std::vector<std::string>& argv, const ChildSetup& setup) {
     const int in = open("/dev/null", O_RDONLY);
     if (in < 0 || dup2(in, 0) < 0 || dup2(out[1], 1) < 0 || dup2(err[1], 2) < 0) _exit(126);
     if (setup.close_stdout) close(1);
+    // Every signal at its default action and none blocked, whatever the test runner set.
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    for (int sig = 1; sig < NSIG; ++sig) sigaction(sig, &default_action, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     if (!setup.dir.empty() && chdir(setup.dir.c_str()) != 0) _exit(126);
     if (setup.in_child) setup.in_child();
     execvp(args[0], args.data());
@@ -124,6 +135,35 @@ Outcome run_tabmix(const std::vector<std::string>& args, const std::string& dir)
   std::vector<std::string> argv{TABMIX_BINARY};
   argv.insert(argv.end(), args.begin(), args.end());
   return run(argv, {dir});
+}
+
+std::vector<std::string> unprivileged_tabmix(const ScratchDir& bin,
+                                             const std::vector<std::string>& args) {
+  std::vector<std::string> argv{TABMIX_BINARY};
+  if (geteuid() == 0) {
+    // Permissions do not stop root: run as nobody, from a copy it can execute.
+    fs::copy_file(TABMIX_BINARY, bin / "tabmix");
+    if (chmod(bin.path().c_str(), 0755) != 0) ADD_FAILURE() << "chmod: " << std::strerror(errno);
+    argv = {"setpriv", "--reuid", "65534", "--regid", "65534", "--clear-groups", bin / "tabmix"};
+  }
+  argv.insert(argv.end(), args.begin(), args.end());
+  return argv;
+}
+
+std::string table_for(int level, const std::string& name) {
+  bw_derive_level(level);
+  std::string text(bw_source_size(name.size()), '\0');
+  text.resize(bw_format_source(name, text.data()));
+  return text;
+}
+
+void expect_write_failure(const Outcome& run, const std::string& name, const char* reason) {
+  EXPECT_EQ(run.status, 255) << name;
+  EXPECT_EQ(run.out, expected("trace_10")) << name;
+  const std::string warning =
+      bw_is_identifier(name) ? ""
+                             : "tabmix: warning: bw_" + name + " is not a valid C identifier\n";
+  EXPECT_EQ(run.err, warning + "tabmix: cannot write bw_" + name + ": " + reason + "\n") << name;
 }
 
 std::string expected(const std::string& name) {

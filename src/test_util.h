@@ -63,6 +63,16 @@ Outcome finish(const Child& child);
 Outcome run(const std::vector<std::string>& argv, const ChildSetup& setup);
 /// Runs the tabmix binary under test with args in dir.
 Outcome run_tabmix(const std::vector<std::string>& args, const std::string& dir);
+/// The command line that runs tabmix with args as a user without privileges: as root, a copy
+/// of the binary in bin run through setpriv as uid and gid 65534, else the binary itself.
+std::vector<std::string> unprivileged_tabmix(const class ScratchDir& bin,
+                                             const std::vector<std::string>& args);
+
+/// The file tabmix writes for level and name, as the library formats it.
+std::string table_for(int level, const std::string& name);
+/// Checks that a run at level 10 with name failed to write its table for reason: status 255,
+/// the whole trace printed, and the message (after the warning an invalid name gets).
+void expect_write_failure(const Outcome& run, const std::string& name, const char* reason);
 
 /// The text of a checked-in expected file of the tests.
 std::string expected(const std::string& name);

@@ -1,0 +1,24 @@
+// Replacing a file whole: readers, interruptions and failures see the old file or the new
+// one, never a part of either.
+
+#ifndef TABMIX_REPLACE_FILE_H_
+#define TABMIX_REPLACE_FILE_H_
+
+#include <cstddef>
+
+/// Makes path, relative to the current directory, name a regular file holding the size
+/// bytes of data. Promises:
+/// - At every moment path names either what it named before, whole, or the new file, whole:
+///   the data goes to a temporary file beside it, which is renamed onto path once complete.
+/// - The temporary file never outlives the call: it is removed on failure, and signals that
+///   would end the process (Ctrl-C, kill, hangup) are held back until it is renamed or
+///   removed, then take effect. Only SIGKILL can leave it behind.
+/// - An existing regular file is replaced only where it could be opened for writing, and
+///   the new file takes its permission bits and, where the process may set them, its owner
+///   and group. Any other new file gets 0666 less the umask. A symbolic link at path is
+///   replaced, not followed.
+/// Returns 0, or the errno of the step that failed; a path whose last component is empty,
+/// "." or ".." fails with EISDIR. path is modified during the call and restored.
+int replace_file(char* path, const char* data, std::size_t size);
+
+#endif  // TABMIX_REPLACE_FILE_H_
