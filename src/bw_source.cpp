@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "bw_tables.h"
-#include "io.h"
+#include "output.h"
 #include "replace_file.h"
 #include "text.h"
 

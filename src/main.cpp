@@ -8,7 +8,7 @@
 
 #include "bw_level.h"
 #include "bw_source.h"
-#include "io.h"
+#include "output.h"
 
 int main(int argc, char* argv[]) {
   // A closed pipe or a file size limit shows as a failed write instead of ending the run:

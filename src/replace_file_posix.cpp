@@ -1,5 +1,3 @@
-#include "replace_file.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "io.h"
+#include "output.h"
+#include "replace_file.h"
 #include "text.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Writing to file descriptors: whole buffers, and the program's diagnostics.
 
-#ifndef TABMIX_IO_H_
-#define TABMIX_IO_H_
+#ifndef TABMIX_OUTPUT_H_
+#define TABMIX_OUTPUT_H_
 
 #include <cstddef>
 #include <initializer_list>
@@ -14,4 +14,4 @@ bool write_all(int fd, const char* data, std::size_t size);
 /// Prints "tabmix: " followed by the parts and a newline to standard error, in one write.
 void diagnose(std::initializer_list<std::string_view> parts);
 
-#endif  // TABMIX_IO_H_
+#endif  // TABMIX_OUTPUT_H_

@@ -1,9 +1,9 @@
-#include "io.h"
-
 #include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "output.h"
 
 bool write_all(int fd, const char* data, std::size_t size) {
   while (size > 0) {

@@ -1,0 +1,78 @@
+# Installing tabmix and making its packages: the program, its manual page, its copyright
+# file and change log, a CMake package for find_package(tabmix), and the Debian package and
+# tarball of the package target.
+
+set(TABMIX_MAINTAINER "tabmix maintainers <tabmix@example.invalid>"
+    CACHE STRING "Maintainer of the Debian package, who also signs its change log")
+
+# The program, its manual page and a CMake package for find_package(tabmix).
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+set(TABMIX_CMAKE_DIR lib/cmake/tabmix)
+install(TARGETS tabmix EXPORT tabmixTargets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The manual page and the change log are installed compressed, as distributions ship
+# them; -n leaves the name and time out, so the same sources give the same bytes.
+find_program(TABMIX_GZIP gzip REQUIRED)
+set(man_gz ${PROJECT_BINARY_DIR}/tabmix.1.gz)
+set(changelog_gz ${PROJECT_BINARY_DIR}/changelog.gz)
+add_custom_command(OUTPUT ${man_gz}
+  COMMAND ${TABMIX_GZIP} -9n -c ${PROJECT_BINARY_DIR}/tabmix.1 > ${man_gz}
+  DEPENDS ${PROJECT_BINARY_DIR}/tabmix.1 VERBATIM)
+include(${PROJECT_SOURCE_DIR}/cmake/DebianChangelog.cmake)
+tabmix_debian_changelog(${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_BINARY_DIR}/changelog
+                        tabmix "${TABMIX_MAINTAINER}")
+add_custom_command(OUTPUT ${changelog_gz}
+  COMMAND ${TABMIX_GZIP} -9n -c ${PROJECT_BINARY_DIR}/changelog > ${changelog_gz}
+  DEPENDS ${PROJECT_BINARY_DIR}/changelog VERBATIM)
+add_custom_target(tabmix_docs ALL DEPENDS ${man_gz} ${changelog_gz})
+install(FILES ${man_gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# The licence, as a copyright file in Debian's machine-readable format.
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE license)
+string(FIND "${license}" "Permission is hereby granted" start)
+string(SUBSTRING "${license}" ${start} -1 license)
+string(STRIP "${license}" license)
+string(REPLACE "\n\n" "\n.\n" license "${license}")
+string(REPLACE "\n" "\n " license "${license}")
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/copyright CONTENT
+"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: tabmix
+
+Files: *
+Copyright: 2026 The tabmix authors
+License: Expat
+ ${license}
+")
+install(FILES ${PROJECT_BINARY_DIR}/copyright ${changelog_gz}
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/tabmix)
+install(EXPORT tabmixTargets NAMESPACE tabmix:: DESTINATION ${TABMIX_CMAKE_DIR})
+configure_package_config_file(cmake/tabmixConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/tabmixConfig.cmake INSTALL_DESTINATION ${TABMIX_CMAKE_DIR})
+# The package provides a program, not a library: consumers of any architecture may use it.
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/tabmixConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion ARCH_INDEPENDENT)
+install(FILES
+  ${PROJECT_BINARY_DIR}/tabmixConfig.cmake
+  ${PROJECT_BINARY_DIR}/tabmixConfigVersion.cmake
+  cmake/TabmixAddTable.cmake
+  DESTINATION ${TABMIX_CMAKE_DIR})
+
+# Packages, made by the package target: a Debian package and a tarball.
+set(CPACK_PACKAGE_NAME tabmix)
+set(CPACK_PACKAGE_VENDOR tabmix)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "generator of C lookup tables between two presets")
+# One paragraph; cpack indents each line under the summary.
+set(CPACK_PACKAGE_DESCRIPTION "tabmix derives a table of 42 value/reciprocal pairs for a level,
+moving each value between two built-in presets, prints how each pair was
+derived and writes the table as a C array definition, ready to be compiled
+into another program. A CMake package with tabmix_add_table() is included.")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TABMIX_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION devel)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34)")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_GENERATOR DEB TGZ)
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
+set(CPACK_STRIP_FILES ON)
+include(CPack)
