@@ -1,16 +1,8 @@
+// Test support that is the same on every platform: files, tables and expected outputs.
+
 #include "test_util.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <csignal>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -20,23 +12,6 @@
 #include "gtest/gtest.h"
 
 namespace fs = std::filesystem;
-
-ScratchDir::ScratchDir() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern =
-      std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/tabmix-test.XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
-  path_ = pattern;
-}
-
-ScratchDir::~ScratchDir() {
-  std::error_code ignored;
-  // Tests may leave directories without write permission behind.
-  for (const auto& entry : fs::recursive_directory_iterator(path_, ignored))
-    if (entry.is_directory(ignored))
-      fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-  fs::remove_all(path_, ignored);
-}
 
 std::vector<std::string> ScratchDir::names() const {
   std::vector<std::string> names;
@@ -61,93 +36,6 @@ void write_file(const std::string& path, const std::string& content) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << content;
   if (!out) ADD_FAILURE() << "cannot write " << path;
-}
-
-Child start(const std::vector<std::string>& argv, const ChildSetup& setup) {
-  Child child;
-  std::vector<char*> args;
-  args.reserve(argv.size() + 1);
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-
-  // Pipes rather than files, so that limits set on the child's files leave them alone.
-  int out[2], err[2];
-  if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
-    ADD_FAILURE() << "pipe: " << std::strerror(errno);
-    return child;
-  }
-  child.pid = fork();
-  if (child.pid < 0) ADD_FAILURE() << "fork: " << std::strerror(errno);
-  if (child.pid == 0) {
-    const int in = open("/dev/null", O_RDONLY);
-    if (in < 0 || dup2(in, 0) < 0 || dup2(out[1], 1) < 0 || dup2(err[1], 2) < 0) _exit(126);
-    if (setup.close_stdout) close(1);
-    // Every signal at its default action and none blocked, whatever the test runner set.
-    struct sigaction default_action {};
-    default_action.sa_handler = SIG_DFL;
-    for (int sig = 1; sig < NSIG; ++sig) sigaction(sig, &default_action, nullptr);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    if (!setup.dir.empty() && chdir(setup.dir.c_str()) != 0) _exit(126);
-    if (setup.in_child) setup.in_child();
-    execvp(args[0], args.data());
-    _exit(127);
-  }
-  close(out[1]);
-  close(err[1]);
-  child.out = out[0];
-  child.err = err[0];
-  return child;
-}
-
-Outcome finish(const Child& child) {
-  Outcome outcome;
-  pollfd fds[] = {{child.out, POLLIN, 0}, {child.err, POLLIN, 0}};
-  std::string* texts[] = {&outcome.out, &outcome.err};
-  for (int open_pipes = 2; open_pipes > 0 && poll(fds, 2, -1) > 0;) {
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      char buffer[4096];
-      const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
-      if (got > 0) {
-        texts[i]->append(buffer, static_cast<std::size_t>(got));
-      } else {
-        close(fds[i].fd);
-        fds[i].fd = -1;
-        --open_pipes;
-      }
-    }
-  }
-  int status = 0;
-  if (child.pid > 0 && waitpid(child.pid, &status, 0) == child.pid) {
-    if (WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) outcome.status = 128 + WTERMSIG(status);
-  }
-  return outcome;
-}
-
-Outcome run(const std::vector<std::string>& argv, const ChildSetup& setup) {
-  return finish(start(argv, setup));
-}
-
-Outcome run_tabmix(const std::vector<std::string>& args, const std::string& dir) {
-  std::vector<std::string> argv{TABMIX_BINARY};
-  argv.insert(argv.end(), args.begin(), args.end());
-  return run(argv, {dir});
-}
-
-std::vector<std::string> unprivileged_tabmix(const ScratchDir& bin,
-                                             const std::vector<std::string>& args) {
-  std::vector<std::string> argv{TABMIX_BINARY};
-  if (geteuid() == 0) {
-    // Permissions do not stop root: run as nobody, from a copy it can execute.
-    fs::copy_file(TABMIX_BINARY, bin / "tabmix");
-    if (chmod(bin.path().c_str(), 0755) != 0) ADD_FAILURE() << "chmod: " << std::strerror(errno);
-    argv = {"setpriv", "--reuid", "65534", "--regid", "65534", "--clear-groups", bin / "tabmix"};
-  }
-  argv.insert(argv.end(), args.begin(), args.end());
-  return argv;
 }
 
 std::string table_for(int level, const std::string& name) {
