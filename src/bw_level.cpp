@@ -8,7 +8,9 @@
 
 bool bw_parse_level(const char* text, std::int32_t* level) {
   // strtol takes the same white space, sign and digits as atoi and reports a number too large
-  // for a long; a long holds more than 32 bits here, so the range is checked again.
+  // for a long. A long has 32 bits on some systems (32-bit x86 and ARM) and 64 on others, so
+  // both are checked: the error where it has 32 bits (2147483648 comes back as LONG_MAX, in
+  // range but wrong), the 32-bit range where it has more.
   errno = 0;
   const long value = std::strtol(text, nullptr, 10);
   if (errno == ERANGE || value < std::numeric_limits<std::int32_t>::min() ||
