@@ -296,11 +296,15 @@ TEST(GeneratedFile, CompilesAsCAndCxxUnderStrictWarnings) {
       {"typedef unsigned short u16;", "plain.c"},
       {"#define u16 static const unsigned short", "const.c"},
   };
-  const std::vector<std::vector<std::string>> compilers = {
+  // The build machine's compilers run here in a cross build too, on the same text; such a
+  // build also compiles it for the target, and runs that program as it runs tabmix.
+  std::vector<std::vector<std::string>> compilers = {
       {"cc", "-x", "c", "-std=c99"},          {"cc", "-x", "c", "-std=c89"},
       {"c++", "-x", "c++", "-std=c++98"},     {"clang", "-x", "c", "-std=c11"},
       {"clang++", "-x", "c++", "-std=c++17"},
   };
+  const std::string target_cc = TABMIX_TARGET_CC;
+  if (!target_cc.empty()) compilers.push_back({target_cc, "-x", "c", "-std=c99"});
   for (const auto& form : forms) {
     write_file(dir / form.file, std::string(form.definition) +
                                     "\n#include <stdio.h>\n#include \"bw_x\"\n"
@@ -317,7 +321,8 @@ TEST(GeneratedFile, CompilesAsCAndCxxUnderStrictWarnings) {
       command.push_back(form.file);
       const Outcome compiled = run(command, {dir.path()});
       ASSERT_EQ(compiled.status, 0) << what << "\n" << compiled.err;
-      const Outcome ran = run({dir / "prog"}, {dir.path()});
+      const std::vector<std::string> prog{dir / "prog"};
+      const Outcome ran = run(command[0] == target_cc ? target_command(prog) : prog, {dir.path()});
       EXPECT_EQ(ran.status, 0) << what;
       EXPECT_EQ(ran.out, values) << what;
     }

@@ -56,7 +56,12 @@ struct Child {
 };
 
 /// Starts argv (argv[0] looked up in PATH when it has no slash) with standard input empty.
+/// When argv[0] is the tabmix binary under test, it runs as target_command() runs it.
 Child start(const std::vector<std::string>& argv, const ChildSetup& setup);
+/// The command line that runs argv, a program built for the target, on this machine: behind
+/// the emulator of a cross build's tests (which also gets any LD_PRELOAD of the child, for
+/// the emulated program), as it is otherwise.
+std::vector<std::string> target_command(const std::vector<std::string>& argv);
 /// Waits for the child and collects its outcome.
 Outcome finish(const Child& child);
 /// start() followed by finish().

@@ -17,6 +17,31 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The emulator's command line; empty unless the tests were cross-compiled with one.
+const std::vector<std::string>& emulator() {
+  static const std::vector<std::string> command{TABMIX_EMULATOR};
+  return command;
+}
+
+// A library preloaded into the emulator would be loaded by the build machine's loader, which
+// cannot load the target's; qemu sets it in the emulated program's environment instead.
+void preload_into_emulated_program() {
+  const char* preload = std::getenv("LD_PRELOAD");
+  if (preload == nullptr) return;
+  const std::string setting = std::string("LD_PRELOAD=") + preload;
+  if (setenv("QEMU_SET_ENV", setting.c_str(), 1) != 0 || unsetenv("LD_PRELOAD") != 0) _exit(126);
+}
+
+}  // namespace
+
+std::vector<std::string> target_command(const std::vector<std::string>& argv) {
+  std::vector<std::string> command = emulator();
+  command.insert(command.end(), argv.begin(), argv.end());
+  return command;
+}
+
 ScratchDir::ScratchDir() {
   const char* tmp = std::getenv("TMPDIR");
   std::string pattern =
@@ -34,7 +59,10 @@ ScratchDir::~ScratchDir() {
   fs::remove_all(path_, ignored);
 }
 
-Child start(const std::vector<std::string>& argv, const ChildSetup& setup) {
+Child start(const std::vector<std::string>& command, const ChildSetup& setup) {
+  const std::vector<std::string> argv =
+      !command.empty() && command[0] == TABMIX_BINARY ? target_command(command) : command;
+  const bool emulated = !emulator().empty();
   Child child;
   std::vector<char*> args;
   args.reserve(argv.size() + 1);
@@ -62,6 +90,7 @@ Child start(const std::vector<std::string>& argv, const ChildSetup& setup) {
     sigprocmask(SIG_SETMASK, &none, nullptr);
     if (!setup.dir.empty() && chdir(setup.dir.c_str()) != 0) _exit(126);
     if (setup.in_child) setup.in_child();
+    if (emulated) preload_into_emulated_program();
     execvp(args[0], args.data());
     _exit(127);
   }
@@ -115,7 +144,8 @@ std::vector<std::string> unprivileged_tabmix(const ScratchDir& bin,
     // Permissions do not stop root: run as nobody, from a copy it can execute.
     fs::copy_file(TABMIX_BINARY, bin / "tabmix");
     if (chmod(bin.path().c_str(), 0755) != 0) ADD_FAILURE() << "chmod: " << std::strerror(errno);
-    argv = {"setpriv", "--reuid", "65534", "--regid", "65534", "--clear-groups", bin / "tabmix"};
+    argv = {"setpriv", "--reuid", "65534", "--regid", "65534", "--clear-groups"};
+    for (const std::string& arg : target_command({bin / "tabmix"})) argv.push_back(arg);
   }
   argv.insert(argv.end(), args.begin(), args.end());
   return argv;
