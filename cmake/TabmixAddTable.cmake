@@ -46,8 +46,6 @@ function(tabmix_add_table target)
     message(FATAL_ERROR "tabmix_add_table: NAME \"${arg_NAME}\" does not make bw_${arg_NAME} "
                         "a C identifier (ASCII letters, digits and underscores only)")
   endif()
-  _tabmix_program(command program program_target)
-
   set(dir "${CMAKE_CURRENT_BINARY_DIR}")
   if(DEFINED arg_OUTPUT_DIRECTORY)
     get_filename_component(dir "${arg_OUTPUT_DIRECTORY}" ABSOLUTE
@@ -77,12 +75,14 @@ function(tabmix_add_table target)
   set(level_file "${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/tabmix/${key}.level")
   file(CONFIGURE OUTPUT "${level_file}" CONTENT "${arg_LEVEL}\n")
 
-  # The trace goes to the null device (NUL when the build machine runs Windows); tabmix's
+  _tabmix_program(command program program_target)
+  # The trace goes to the null device, NUL when the build machine runs Windows; tabmix's
   # own messages reach the build's output, and a failure fails the build. Both Ninja and
   # Makefile generators pass the redirection to the shell.
+  set(null "$<IF:$<BOOL:${CMAKE_HOST_WIN32}>,NUL,/dev/null>")
   add_custom_command(
     OUTPUT "${output}"
-    COMMAND ${command} "${arg_LEVEL}" "${arg_NAME}" > "$<IF:$<BOOL:${CMAKE_HOST_WIN32}>,NUL,/dev/null>"
+    COMMAND ${command} "${arg_LEVEL}" "${arg_NAME}" > "${null}"
     WORKING_DIRECTORY "${dir}"
     DEPENDS "${program}" "${level_file}"
     COMMENT "Generating table bw_${arg_NAME} for level ${arg_LEVEL}"
