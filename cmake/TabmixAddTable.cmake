@@ -1,7 +1,7 @@
 # tabmix_add_table(<target> LEVEL <level> NAME <name> [OUTPUT_DIRECTORY <dir>])
 #
 # Generates the table bw_<name> for <level> in <dir> (default: the current binary directory)
-# with tabmix::tabmix and makes <target> wait for it:
+# and makes <target> wait for it:
 # - an executable or a compiled library gets <dir> as a private include directory, so that
 #   its sources define u16 and #include "bw_<name>";
 # - an INTERFACE library gets <dir> as an interface include directory, and the targets that
@@ -11,8 +11,21 @@
 # again. With a multi-config generator each configuration has its own table, in
 # <dir>/<config>, so that switching configurations regenerates and recompiles nothing.
 #
+# The program it runs on the build machine, the first that applies:
+# - TABMIX_EXECUTABLE, when set: the full path of a tabmix that runs on the build machine;
+# - the installed package's tabmix (find_package(tabmix));
+# - with tabmix's sources in the build (add_subdirectory, FetchContent): the tabmix target,
+#   through CMAKE_CROSSCOMPILING_EMULATOR when cross-compiling with one;
+# - the same, cross-compiling without an emulator: a tabmix built for the build machine with
+#   its default C++ compiler, in <tabmix binary dir>/host, configured once at configure time
+#   and rebuilt when tabmix's sources change.
+# The table depends on that program's file: a new tabmix regenerates it.
+#
 # LEVEL must be a decimal integer in the signed 32-bit range and bw_<name> a C identifier;
 # anything else is refused when the project is configured.
+
+set(TABMIX_EXECUTABLE "" CACHE FILEPATH
+    "Full path of a tabmix that runs on the build machine, for tabmix_add_table to run")
 
 function(tabmix_add_table target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "LEVEL;NAME;OUTPUT_DIRECTORY" "")
@@ -33,10 +46,6 @@ function(tabmix_add_table target)
     message(FATAL_ERROR "tabmix_add_table: NAME \"${arg_NAME}\" does not make bw_${arg_NAME} "
                         "a C identifier (ASCII letters, digits and underscores only)")
   endif()
-  if(NOT TARGET tabmix::tabmix)
-    message(FATAL_ERROR "tabmix_add_table: the target tabmix::tabmix is not defined")
-  endif()
-
   set(dir "${CMAKE_CURRENT_BINARY_DIR}")
   if(DEFINED arg_OUTPUT_DIRECTORY)
     get_filename_component(dir "${arg_OUTPUT_DIRECTORY}" ABSOLUTE
@@ -66,17 +75,14 @@ function(tabmix_add_table target)
   set(level_file "${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/tabmix/${key}.level")
   file(CONFIGURE OUTPUT "${level_file}" CONTENT "${arg_LEVEL}\n")
 
-  # In tabmix's own build tree the program is built first; an installed one is a file.
-  get_target_property(program tabmix::tabmix ALIASED_TARGET)
-  if(NOT program)
-    set(program "$<TARGET_FILE:tabmix::tabmix>")
-  endif()
-
-  # The trace goes nowhere; tabmix's own messages reach the build's output, and a failure
-  # fails the build. Both Ninja and Makefile generators pass the redirection to the shell.
+  _tabmix_program(command program program_target)
+  # The trace goes to the null device, NUL when the build machine runs Windows; tabmix's
+  # own messages reach the build's output, and a failure fails the build. Both Ninja and
+  # Makefile generators pass the redirection to the shell.
+  set(null "$<IF:$<BOOL:${CMAKE_HOST_WIN32}>,NUL,/dev/null>")
   add_custom_command(
     OUTPUT "${output}"
-    COMMAND tabmix::tabmix "${arg_LEVEL}" "${arg_NAME}" > /dev/null
+    COMMAND ${command} "${arg_LEVEL}" "${arg_NAME}" > "${null}"
     WORKING_DIRECTORY "${dir}"
     DEPENDS "${program}" "${level_file}"
     COMMENT "Generating table bw_${arg_NAME} for level ${arg_LEVEL}"
@@ -84,6 +90,9 @@ function(tabmix_add_table target)
   string(MAKE_C_IDENTIFIER "${target}_bw_${arg_NAME}_${key}" table_target)
   add_custom_target("${table_target}" DEPENDS "${output}")
   add_dependencies("${target}" "${table_target}")
+  if(program_target)
+    add_dependencies("${table_target}" "${program_target}")
+  endif()
 
   get_target_property(type "${target}" TYPE)
   if(type STREQUAL "INTERFACE_LIBRARY")
@@ -91,6 +100,100 @@ function(tabmix_add_table target)
   elseif(NOT type STREQUAL "UTILITY")
     target_include_directories("${target}" PRIVATE "${dir}")
   endif()
+endfunction()
+
+# Sets <command> to the command that runs tabmix, <program> to the file or target that the
+# table depends on, and <program_target> to a target to build first, or to nothing.
+function(_tabmix_program command_var program_var program_target_var)
+  set(program_target "")
+  if(TABMIX_EXECUTABLE)
+    if(NOT IS_ABSOLUTE "${TABMIX_EXECUTABLE}" OR NOT EXISTS "${TABMIX_EXECUTABLE}")
+      message(FATAL_ERROR "tabmix_add_table: TABMIX_EXECUTABLE \"${TABMIX_EXECUTABLE}\" is not "
+                          "the full path of a file")
+    endif()
+    set(command "${TABMIX_EXECUTABLE}")
+    set(program "${TABMIX_EXECUTABLE}")
+  elseif(NOT TARGET tabmix::tabmix)
+    message(FATAL_ERROR "tabmix_add_table: the target tabmix::tabmix is not defined")
+  else()
+    get_target_property(target tabmix::tabmix ALIASED_TARGET)
+    if(target)
+      get_target_property(emulator "${target}" CROSSCOMPILING_EMULATOR)
+    endif()
+    if(NOT target)
+      # The installed program, run as a file: a cross build's emulator is not for it.
+      set(command "$<TARGET_FILE:tabmix::tabmix>")
+      set(program "${command}")
+    elseif(NOT CMAKE_CROSSCOMPILING OR emulator)
+      # CMake runs the target through its emulator, if any, and builds it first.
+      set(command tabmix::tabmix)
+      set(program "${target}")
+    else()
+      _tabmix_host_program("${target}" command)
+      set(program "${command}")
+      set(program_target tabmix_host)
+    endif()
+  endif()
+  set(${command_var} "${command}" PARENT_SCOPE)
+  set(${program_var} "${program}" PARENT_SCOPE)
+  set(${program_target_var} "${program_target}" PARENT_SCOPE)
+endfunction()
+
+# Sets <program> to the tabmix for the build machine, built from the sources of <target> in
+# its binary directory's host/ by the target tabmix_host. The build tree is configured once,
+# here, with the build machine's default C++ compiler: the variables that name the target's
+# compilers, flags and toolchain are left out of its environment. The build runs again when
+# a file of tabmix's sources changes; the program's file changes only when it is relinked,
+# and only then are the tables regenerated.
+function(_tabmix_host_program target program_var)
+  get_target_property(source_dir "${target}" SOURCE_DIR)
+  get_target_property(binary_dir "${target}" BINARY_DIR)
+  set(host "${binary_dir}/host")
+  get_property(multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
+  set(generator "${CMAKE_GENERATOR}")
+  set(config_dir "")
+  if(generator STREQUAL "Ninja Multi-Config")
+    set(generator Ninja)
+  elseif(multi_config)
+    set(config_dir /Release)
+  endif()
+  set(program "${host}${config_dir}/tabmix${CMAKE_HOST_EXECUTABLE_SUFFIX}")
+  set(${program_var} "${program}" PARENT_SCOPE)
+  if(TARGET tabmix_host)
+    return()
+  endif()
+
+  if(NOT EXISTS "${host}/CMakeCache.txt")
+    message(STATUS "Configuring tabmix for the build machine in ${host}")
+    set(unset "")
+    foreach(variable IN ITEMS CC CXX CFLAGS CXXFLAGS CPPFLAGS LDFLAGS CMAKE_TOOLCHAIN_FILE)
+      list(APPEND unset "--unset=${variable}")
+    endforeach()
+    execute_process(
+      COMMAND "${CMAKE_COMMAND}" -E env ${unset}
+              "${CMAKE_COMMAND}" -S "${source_dir}" -B "${host}" -G "${generator}"
+              "-DCMAKE_MAKE_PROGRAM=${CMAKE_MAKE_PROGRAM}" -DCMAKE_BUILD_TYPE=Release
+              -DTABMIX_BUILD_TESTS=OFF -DTABMIX_INSTALL=OFF
+      RESULT_VARIABLE failed OUTPUT_VARIABLE log ERROR_VARIABLE log)
+    if(failed)
+      file(REMOVE "${host}/CMakeCache.txt")
+      message(FATAL_ERROR "tabmix_add_table: configuring tabmix for the build machine failed; "
+                          "set TABMIX_EXECUTABLE or CMAKE_CROSSCOMPILING_EMULATOR instead.\n"
+                          "${log}")
+    endif()
+  endif()
+
+  file(GLOB_RECURSE sources "${source_dir}/src/*")
+  set(stamp "${host}/tabmix.stamp")
+  add_custom_command(
+    OUTPUT "${stamp}"
+    BYPRODUCTS "${program}"
+    COMMAND "${CMAKE_COMMAND}" --build "${host}" --target tabmix --config Release
+    COMMAND "${CMAKE_COMMAND}" -E touch "${stamp}"
+    DEPENDS ${sources} "${source_dir}/CMakeLists.txt"
+    COMMENT "Building tabmix for the build machine"
+    VERBATIM)
+  add_custom_target(tabmix_host DEPENDS "${stamp}")
 endfunction()
 
 # Refuses a level that is not an optional sign and decimal digits, or that lies outside the

@@ -1,0 +1,31 @@
+# Helpers of the consumer tests, sourced by them. They write their logs into "$work".
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# The apps run through "${runner[@]}" (a cross build's emulator, empty for none) and have
+# the suffix $exe.
+runner=()
+exe=""
+
+# expect <what> <app directory> <values of entries 0, 1 and 83 that each app prints>
+expect() {
+  local app got
+  for app in plain readonly linked; do
+    got=$("${runner[@]}" "$2/$app$exe" | tr -d '\r')
+    [[ $got == "$3" ]] || fail "$1: $app prints '$got', not '$3'"
+  done
+}
+
+# no_work <what> <build directory> [cmake --build arguments...]
+no_work() {
+  local what=$1 log="$work/no-work.log"
+  shift
+  if [[ -f $1/Makefile ]]; then
+    # Make has no dry run that CMake's recursive makefiles pass: build and see what it did.
+    cmake --build "$@" >"$log" 2>&1
+    if grep -qE 'Generating|Building|Linking' "$log"; then cat "$log"; fail "$what ran something"; fi
+  else
+    cmake --build "$@" -- -n -d explain >"$log" 2>&1
+    grep -q 'no work to do' "$log" || { cat "$log"; fail "$what ran something"; }
+  fi
+}
