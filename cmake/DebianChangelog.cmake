@@ -1,37 +1,39 @@
-# tabmix_debian_changelog(<markdown> <output> <package> <maintainer>)
+# tabmix_debian_changelog(<markdown> <output> <package> <maintainer> [<epoch>])
 #
 # Writes the change log <markdown> (sections "## <version> - <YYYY-MM-DD>", subsections
 # "### <kind>", items "- <text>" continued on indented lines) as a Debian changelog, which
 # is what Debian's tools expect of /usr/share/doc/<package>/changelog.gz. Every version
 # becomes an entry signed by <maintainer> on its date, every kind a bullet holding its
-# items, wrapped to 78 columns.
+# items, wrapped to 78 columns. <epoch>, when given, is set to the time of the newest entry
+# in seconds since 1970: the date of the sources themselves.
 
-# Sets <out> to the RFC 5322 date of <iso> (YYYY-MM-DD), <minutes> after midnight UTC.
+# _tabmix_rfc_date(<iso> <minutes> <out> [<epoch>])
+# Sets <out> to the RFC 5322 date of <iso> (YYYY-MM-DD), <minutes> after midnight UTC, and
+# <epoch>, when given, to the same time in seconds since 1970.
 function(_tabmix_rfc_date iso minutes out)
-  string(REGEX MATCH "^([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$" ok "${iso}")
-  if(NOT ok)
+  if(NOT iso MATCHES "^[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]$")
     message(FATAL_ERROR "change log: '${iso}' is not a date YYYY-MM-DD")
   endif()
-  math(EXPR year "${CMAKE_MATCH_1}")
-  math(EXPR month "1${CMAKE_MATCH_2} - 100")
-  set(day_text "${CMAKE_MATCH_3}")
-  math(EXPR day "1${CMAKE_MATCH_3} - 100")
-  # Sakamoto's method: 0 is Sunday.
-  set(offsets 0 3 2 5 0 3 5 1 4 6 2 4)
-  math(EXPR index "${month} - 1")
-  list(GET offsets ${index} offset)
-  set(y ${year})
-  if(month LESS 3)
-    math(EXPR y "${y} - 1")
-  endif()
-  math(EXPR weekday "(${y} + ${y} / 4 - ${y} / 100 + ${y} / 400 + ${offset} + ${day}) % 7")
-  set(days Sun Mon Tue Wed Thu Fri Sat)
-  set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
-  list(GET days ${weekday} weekday)
-  list(GET months ${index} month)
   set(time "0${minutes}")
   string(REGEX MATCH "..$" time "${time}")
-  set(${out} "${weekday}, ${day_text} ${month} ${year} 00:${time}:00 +0000" PARENT_SCOPE)
+  set(formats -R)
+  if(ARGC GREATER 3)
+    list(APPEND formats +%s)
+  endif()
+  foreach(format IN LISTS formats)
+    # -R is the same in every locale; -u reads and writes UTC whatever TZ says.
+    execute_process(COMMAND date -u ${format} -d "${iso} 00:${time}"
+      OUTPUT_VARIABLE result ERROR_VARIABLE error RESULT_VARIABLE status
+      OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_STRIP_TRAILING_WHITESPACE)
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR "change log: '${iso}' is not a date: ${error}")
+    endif()
+    if(format STREQUAL "-R")
+      set(${out} "${result}" PARENT_SCOPE)
+    else()
+      set(${ARGV3} "${result}" PARENT_SCOPE)
+    endif()
+  endforeach()
 endfunction()
 
 # Appends <paragraph> to the variable <out>, wrapped to 78 columns: the first line begins
@@ -76,6 +78,7 @@ function(tabmix_debian_changelog markdown output package maintainer)
 
   set(text "")
   set(version "")
+  set(version_count 0)
   set(item "")
   # Items end at the next item, kind or version, and at the end of the file.
   macro(flush_item)
@@ -100,7 +103,13 @@ function(tabmix_debian_changelog markdown output package maintainer)
       set(older "${dates}")
       list(FILTER older INCLUDE REGEX "^${day}$")
       list(LENGTH older same_day)
-      _tabmix_rfc_date("${day}" ${same_day} date)
+      if(version_count EQUAL 0 AND ARGC GREATER 4)
+        _tabmix_rfc_date("${day}" ${same_day} date newest)
+        set(${ARGV4} ${newest} PARENT_SCOPE)
+      else()
+        _tabmix_rfc_date("${day}" ${same_day} date)
+      endif()
+      math(EXPR version_count "${version_count} + 1")
       string(APPEND text "${package} (${version}) unstable; urgency=medium\n\n")
       set(first_kind TRUE)
     elseif(line MATCHES "^### (.+)$" AND NOT version STREQUAL "")

@@ -21,7 +21,7 @@ add_custom_command(OUTPUT ${man_gz}
   DEPENDS ${PROJECT_BINARY_DIR}/tabmix.1 VERBATIM)
 include(${PROJECT_SOURCE_DIR}/cmake/DebianChangelog.cmake)
 tabmix_debian_changelog(${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_BINARY_DIR}/changelog
-                        tabmix "${TABMIX_MAINTAINER}")
+                        tabmix "${TABMIX_MAINTAINER}" sources_epoch)
 add_custom_command(OUTPUT ${changelog_gz}
   COMMAND ${TABMIX_GZIP} -9n -c ${PROJECT_BINARY_DIR}/changelog > ${changelog_gz}
   DEPENDS ${PROJECT_BINARY_DIR}/changelog VERBATIM)
@@ -75,4 +75,10 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_GENERATOR DEB TGZ)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
 set(CPACK_STRIP_FILES ON)
+# The same sources give the same packages, whenever, wherever and under whatever umask they
+# are built: see the scripts in cmake/cpack/.
+set(CPACK_TABMIX_SOURCE_DATE_EPOCH ${sources_epoch})
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack/options.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/cpack/pre-build.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/cpack/post-build.cmake)
 include(CPack)

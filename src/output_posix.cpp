@@ -37,6 +37,21 @@ void diagnose(std::initializer_list<std::string_view> parts) {
     add(part);
   }
   add("\n");
+  ssize_t written;
+  do {
+    written = writev(STDERR_FILENO, pieces, static_cast<int>(count));
+  } while (written < 0 && errno == EINTR);
   // Nothing useful can be done when standard error itself fails.
-  (void)writev(STDERR_FILENO, pieces, static_cast<int>(count));
+  if (written < 0) return;
+  // A short write, as to a full pipe, is finished piece by piece from where it stopped.
+  auto skip = static_cast<std::size_t>(written);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (skip >= pieces[i].iov_len) {
+      skip -= pieces[i].iov_len;
+      continue;
+    }
+    const char* rest = static_cast<const char*>(pieces[i].iov_base) + skip;
+    if (!write_all(STDERR_FILENO, rest, pieces[i].iov_len - skip)) return;
+    skip = 0;
+  }
 }
