@@ -1,0 +1,198 @@
+#include <windows.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cwchar>
+
+#include "replace_file.h"
+#include "text.h"
+#include "windows_error.h"
+
+namespace {
+
+// The longest name of one directory entry that Windows' file systems take.
+constexpr std::size_t max_component = 255;
+// Room for ".tabmix.<pid>.<attempt>" and the terminating zero.
+constexpr std::size_t temporary_name_size = 32;
+// How long a target that another process holds open is waited for, and how often it is
+// tried meanwhile.
+constexpr ULONGLONG retry_ms = 1000;
+constexpr DWORD retry_interval_ms = 20;
+
+// What the replacement keeps of the old file's attributes: read-only ones are refused, the
+// archive bit is set by the writing itself.
+constexpr DWORD kept_attributes =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+bool is_separator(wchar_t c) { return c == L'/' || c == L'\\'; }
+
+bool is_directory_name(const wchar_t* base) {
+  return std::wcscmp(base, L"") == 0 || std::wcscmp(base, L".") == 0 ||
+         std::wcscmp(base, L"..") == 0;
+}
+
+// Console control events (Ctrl-C, Ctrl-Break, closing the console, logging off) that arrive
+// while the temporary file exists wait in the handler, which Windows runs on a thread of
+// its own, until the file is in place or removed; then the run ends as the event would have
+// ended it.
+std::atomic<bool> event_held{false};
+HANDLE window_closed = nullptr;
+
+BOOL WINAPI hold_back(DWORD) {
+  event_held = true;
+  (void)WaitForSingleObject(window_closed, INFINITE);
+  return FALSE;  // on to the system's handler, which ends the process
+}
+
+// Creates a new file with a name of its own in the directory that temporary begins with
+// (dir_size characters), marked to be deleted when it is closed, so that not even a process
+// killed outright leaves it behind. Returns the handle, or INVALID_HANDLE_VALUE.
+HANDLE create_temporary(wchar_t* temporary, std::size_t dir_size, DWORD attributes) {
+  const auto pid = static_cast<unsigned>(GetCurrentProcessId());
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    char name[temporary_name_size];
+    char* p = put_text(name, ".tabmix.");
+    p = put_decimal(p, pid);
+    p = put_text(p, ".");
+    p = put_decimal(p, attempt);
+    *p = '\0';
+    for (std::size_t i = 0; i <= static_cast<std::size_t>(p - name); ++i)
+      temporary[dir_size + i] = static_cast<wchar_t>(name[i]);
+    // Shared for deletion only, so that MoveFileExW can open it while it is open here.
+    const HANDLE file = CreateFileW(temporary, GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr,
+                                    CREATE_NEW, attributes, nullptr);
+    if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
+  }
+  return INVALID_HANDLE_VALUE;  // the last error is ERROR_FILE_EXISTS
+}
+
+// Marks the open file to be deleted when closed, or not.
+bool set_delete_on_close(HANDLE file, bool remove) {
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = remove ? TRUE : FALSE;
+  return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) !=
+         0;
+}
+
+// Writes all size bytes of data to file. Returns 0 or the errno of the failure.
+int write_whole(HANDLE file, const char* data, std::size_t size) {
+  while (size > 0) {
+    constexpr std::size_t max_chunk = 1 << 30;
+    const auto chunk = static_cast<DWORD>(size < max_chunk ? size : max_chunk);
+    DWORD written = 0;
+    if (WriteFile(file, data, chunk, &written, nullptr) == 0) return errno_of(GetLastError());
+    if (written == 0) return EIO;
+    data += written;
+    size -= written;
+  }
+  return 0;
+}
+
+// Moves from onto to. Windows refuses to replace a file that another process holds open
+// (a compiler reading the old table, an editor, a virus scanner), so a refusal is retried
+// for a while before it counts. Returns 0 or the errno of the failure.
+int move_onto(const wchar_t* from, const wchar_t* to) {
+  const ULONGLONG deadline = GetTickCount64() + retry_ms;
+  for (;;) {
+    if (MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING) != 0) return 0;
+    const DWORD error = GetLastError();
+    const bool held = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
+    if (!held || GetTickCount64() >= deadline) return errno_of(error);
+    Sleep(retry_interval_ms);
+  }
+}
+
+// Puts a new file holding data in place of target, through the temporary file in the
+// directory that target's last dir_size characters begin with. Runs inside the window of
+// held control events. Returns 0 or the errno of the step that failed.
+int put_in_place(const wchar_t* target, wchar_t* temporary, std::size_t dir_size, DWORD attributes,
+                 const char* data, std::size_t size) {
+  const HANDLE file = create_temporary(temporary, dir_size, attributes);
+  if (file == INVALID_HANDLE_VALUE) return errno_of(GetLastError());
+  // Not every file system takes the mark; the file is then removed below on failure.
+  const bool marked = set_delete_on_close(file, true);
+
+  int error = write_whole(file, data, size);
+  // The mark must go before the move, or the table would be deleted in its place.
+  if (error == 0 && marked && !set_delete_on_close(file, false)) error = errno_of(GetLastError());
+  if (error == 0) error = move_onto(temporary, target);
+  if (error != 0 && !marked) (void)set_delete_on_close(file, true);
+  // The data is written and moved, or the file is deleted by the close: nothing a failed
+  // close could change.
+  (void)CloseHandle(file);
+  return error;
+}
+
+// Replaces target, the wide form of the path; temporary has room for target's directory and
+// a temporary name.
+int replace(const wchar_t* target, wchar_t* temporary, const char* data, std::size_t size) {
+  const wchar_t* base = target;
+  for (const wchar_t* p = target; *p != L'\0'; ++p)
+    if (is_separator(*p)) base = p + 1;
+  if (is_directory_name(base)) return EISDIR;
+  if (std::wcslen(base) > max_component) return ENAMETOOLONG;
+
+  // The directory must be one: Windows reports a file in its place as a missing path.
+  const auto dir_size = static_cast<std::size_t>(base - target);
+  std::wmemcpy(temporary, target, dir_size);
+  if (dir_size > 1) {
+    temporary[dir_size - 1] = L'\0';
+    const DWORD dir = GetFileAttributesW(temporary);
+    if (dir == INVALID_FILE_ATTRIBUTES) return errno_of(GetLastError());
+    if ((dir & FILE_ATTRIBUTE_DIRECTORY) == 0) return ENOTDIR;
+    temporary[dir_size - 1] = target[dir_size - 1];
+  }
+
+  // An existing file is kept if it is read-only, as a file without write permission is on
+  // POSIX systems. Windows itself refuses to move a file onto a read-only one; wine does not.
+  DWORD attributes = FILE_ATTRIBUTE_NORMAL;
+  const DWORD old = GetFileAttributesW(target);
+  if (old != INVALID_FILE_ATTRIBUTES) {
+    if ((old & FILE_ATTRIBUTE_DIRECTORY) != 0) return EISDIR;
+    if ((old & FILE_ATTRIBUTE_READONLY) != 0) return EACCES;
+    if ((old & kept_attributes) != 0) attributes = old & kept_attributes;
+  } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
+    return errno_of(GetLastError());
+  }
+
+  window_closed = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (window_closed == nullptr) return errno_of(GetLastError());
+  event_held = false;
+  if (SetConsoleCtrlHandler(hold_back, TRUE) == 0) {
+    const int error = errno_of(GetLastError());
+    (void)CloseHandle(window_closed);
+    return error;
+  }
+
+  const int error = put_in_place(target, temporary, dir_size, attributes, data, size);
+
+  // An event that arrived meanwhile takes effect here, with the directory in order.
+  (void)SetConsoleCtrlHandler(hold_back, FALSE);
+  (void)SetEvent(window_closed);
+  if (event_held) ExitProcess(STATUS_CONTROL_C_EXIT);
+  (void)CloseHandle(window_closed);
+  return error;
+}
+
+}  // namespace
+
+int replace_file(char* path, const char* data, std::size_t size) {
+  // The name is in the code page of the command line; every separator is found in its wide
+  // form, where no byte of a multi-byte character can pass for one.
+  const int wide_size = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
+  if (wide_size == 0) return errno_of(GetLastError());
+  const auto target_size = static_cast<std::size_t>(wide_size);
+  auto* block =
+      static_cast<wchar_t*>(std::malloc(sizeof(wchar_t) * (2 * target_size + temporary_name_size)));
+  if (block == nullptr) return ENOMEM;
+  wchar_t* target = block;
+  wchar_t* temporary = block + target_size;
+  int error = 0;
+  if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path, -1, target, wide_size) == 0)
+    error = errno_of(GetLastError());
+  else
+    error = replace(target, temporary, data, size);
+  std::free(block);
+  return error;
+}
