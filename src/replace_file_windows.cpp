@@ -89,38 +89,54 @@ int write_whole(HANDLE file, const char* data, std::size_t size) {
   return 0;
 }
 
-// Moves from onto to. Windows refuses to replace a file that another process holds open
-// (a compiler reading the old table, an editor, a virus scanner), so a refusal is retried
-// for a while before it counts. Returns 0 or the errno of the failure.
-int move_onto(const wchar_t* from, const wchar_t* to) {
+// Tells whether another process holds path open in a way that keeps it from being replaced.
+bool is_held(const wchar_t* path) {
+  const HANDLE probe =
+      CreateFileW(path, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (probe == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_SHARING_VIOLATION;
+  (void)CloseHandle(probe);
+  return false;
+}
+
+// Moves the temporary file, open as file, from its name onto target. Windows refuses to
+// replace a file that another process holds open (a compiler reading the old table, an
+// editor, a virus scanner), so a refusal is retried for a while before it counts. The mark
+// to delete the file on close is lifted for each attempt only, or the table would be deleted
+// in its place; while the target is held it stays. Returns 0 or the errno of the failure.
+int move_onto(HANDLE file, bool marked, const wchar_t* temporary, const wchar_t* target) {
   const ULONGLONG deadline = GetTickCount64() + retry_ms;
   for (;;) {
-    if (MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING) != 0) return 0;
-    const DWORD error = GetLastError();
-    const bool held = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
-    if (!held || GetTickCount64() >= deadline) return errno_of(error);
+    DWORD error = ERROR_SHARING_VIOLATION;
+    if (!is_held(target)) {
+      if (marked && !set_delete_on_close(file, false)) return errno_of(GetLastError());
+      if (MoveFileExW(temporary, target, MOVEFILE_REPLACE_EXISTING) != 0) return 0;
+      error = GetLastError();
+      if (marked && !set_delete_on_close(file, true)) return errno_of(error);
+    }
+    const bool refused = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
+    if (!refused || GetTickCount64() >= deadline) return errno_of(error);
     Sleep(retry_interval_ms);
   }
 }
 
 // Puts a new file holding data in place of target, through the temporary file in the
-// directory that target's last dir_size characters begin with. Runs inside the window of
-// held control events. Returns 0 or the errno of the step that failed.
+// directory that temporary's first dir_size characters name. Runs inside the window of held
+// control events. Returns 0 or the errno of the step that failed.
 int put_in_place(const wchar_t* target, wchar_t* temporary, std::size_t dir_size, DWORD attributes,
                  const char* data, std::size_t size) {
   const HANDLE file = create_temporary(temporary, dir_size, attributes);
   if (file == INVALID_HANDLE_VALUE) return errno_of(GetLastError());
-  // Not every file system takes the mark; the file is then removed below on failure.
+  // Not every file system takes the mark; without it the file is removed by name on failure.
   const bool marked = set_delete_on_close(file, true);
 
   int error = write_whole(file, data, size);
-  // The mark must go before the move, or the table would be deleted in its place.
-  if (error == 0 && marked && !set_delete_on_close(file, false)) error = errno_of(GetLastError());
-  if (error == 0) error = move_onto(temporary, target);
-  if (error != 0 && !marked) (void)set_delete_on_close(file, true);
-  // The data is written and moved, or the file is deleted by the close: nothing a failed
-  // close could change.
+  if (error == 0) error = move_onto(file, marked, temporary, target);
+  const bool deleted_on_close = error != 0 && set_delete_on_close(file, true);
+  // The data is written and moved, or the file goes with the close: nothing a failed close
+  // could change.
   (void)CloseHandle(file);
+  if (error != 0 && !deleted_on_close) (void)DeleteFileW(temporary);
   return error;
 }
 
