@@ -142,23 +142,25 @@ TEST(Replacement, WaitsForATableThatAnotherProcessHoldsOpen) {
 TEST(Replacement, ARunKilledWhileItWaitsLeavesNoTemporaryFile) {
   ScratchDir dir;
   ScratchDir marks;
-  write_file(dir / "bw_x", "old");
-  const Child holder = hold_open(dir / "bw_x", "60000", marks);
+  ASSERT_NE(CreateDirectoryA((dir / "bw_d").c_str(), nullptr), 0);
+  write_file(dir / "bw_d/x", "old");
+  const Child holder = hold_open(dir / "bw_d/x", "60000", marks);
 
-  // Killed once its temporary file, complete, waits for the table to be let go.
-  const Child run = start({TABMIX_BINARY, "10", "x"}, {dir.path()});
+  // Killed once its temporary file, beside the table, waits for the table to be let go.
+  const Child run = start({TABMIX_BINARY, "10", "d\\x"}, {dir.path()});
   bool waiting = false;
   for (int i = 0; i < 1000 && !waiting; ++i) {
-    waiting = dir.names().size() == 2;
+    waiting = ScratchDir::names_in(dir / "bw_d").size() == 2;
     Sleep(5);
   }
-  EXPECT_TRUE(waiting) << "no temporary file seen";
+  EXPECT_TRUE(waiting) << "no temporary file seen in bw_d";
   ASSERT_NE(TerminateProcess(static_cast<HANDLE>(run.process), 9), 0);
   EXPECT_EQ(finish(run).status, 9);
   end(holder);
 
-  EXPECT_EQ(dir.names(), Names{"bw_x"});
-  EXPECT_EQ(read_file(dir / "bw_x"), "old");
+  EXPECT_EQ(dir.names(), Names{"bw_d"});
+  EXPECT_EQ(ScratchDir::names_in(dir / "bw_d"), Names{"x"});
+  EXPECT_EQ(read_file(dir / "bw_d/x"), "old");
 }
 
 }  // namespace
