@@ -13,7 +13,8 @@ namespace {
 HANDLE handle_of(int fd) {
   if (fd == standard_output) return GetStdHandle(STD_OUTPUT_HANDLE);
   if (fd == standard_error) return GetStdHandle(STD_ERROR_HANDLE);
-  return reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  // The C runtime hands its handles out as integers.
+  return reinterpret_cast<HANDLE>(_get_osfhandle(fd));  // NOLINT(performance-no-int-to-ptr)
 }
 
 }  // namespace

@@ -14,16 +14,16 @@
 ///   end the process meanwhile is held back until it is renamed or removed, then takes
 ///   effect. On POSIX systems that is every signal but the faults (only SIGKILL can leave
 ///   the file behind); on Windows, Ctrl-C, Ctrl-Break and closing the console, and the file
-///   is marked to be deleted on close until it is renamed, so that even a process killed
-///   outright leaves nothing.
+///   is marked to be deleted on close while it waits, so that even a process killed outright
+///   leaves nothing, except in the instants of creating and moving the file.
 /// - On POSIX systems, an existing regular file is replaced only where it could be opened
 ///   for writing, and the new file takes its permission bits and, where the process may set
 ///   them, its owner and group. Any other new file gets 0666 less the umask. A symbolic link
 ///   at path is replaced, not followed.
 /// - On Windows, both '/' and '\\' separate directories; a read-only file is refused with
-///   EACCES, and the new file keeps the old one's hidden, system and not-indexed attributes.
-///   A file that another process holds open is waited for, about a second, before the
-///   refusal counts.
+///   EACCES, and the new file takes the old one's access control list and its hidden,
+///   system and not-indexed attributes. A file that another process holds open is waited
+///   for, about a second, before the refusal counts.
 /// Returns 0, or the errno of the step that failed; a path whose last component is empty,
 /// "." or ".." fails with EISDIR. path may be modified during the call and is restored.
 int replace_file(char* path, const char* data, std::size_t size);

@@ -1,5 +1,8 @@
 #include <windows.h>
 
+// After windows.h, which it needs.
+#include <aclapi.h>
+
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -24,6 +27,38 @@ constexpr DWORD retry_interval_ms = 20;
 // archive bit is set by the writing itself.
 constexpr DWORD kept_attributes =
     FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// What the new file takes of the old one: its attributes and its access control list.
+struct Kept {
+  DWORD attributes = FILE_ATTRIBUTE_NORMAL;
+  PSECURITY_DESCRIPTOR security = nullptr;  ///< holds dacl; freed with LocalFree
+  PACL dacl = nullptr;
+  SECURITY_INFORMATION what = 0;  ///< what of it to set; 0 for nothing
+};
+
+// Reads the access control list of the file at path into kept, unless it cannot be read.
+void read_permissions(const wchar_t* path, Kept* kept) {
+  if (GetNamedSecurityInfoW(path, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                            &kept->dacl, nullptr, &kept->security) != ERROR_SUCCESS)
+    return;
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  if (GetSecurityDescriptorControl(kept->security, &control, &revision) == 0) control = 0;
+  kept->what = DACL_SECURITY_INFORMATION |
+               ((control & SE_DACL_PROTECTED) != 0 ? PROTECTED_DACL_SECURITY_INFORMATION
+                                                   : UNPROTECTED_DACL_SECURITY_INFORMATION);
+}
+
+// Gives the open file the access control list in kept. Returns 0 or the errno of the
+// failure; a file system without access control lists has none to keep.
+int set_permissions(HANDLE file, const Kept& kept) {
+  if (kept.what == 0) return 0;
+  const DWORD error =
+      SetSecurityInfo(file, SE_FILE_OBJECT, kept.what, nullptr, nullptr, kept.dacl, nullptr);
+  if (error == ERROR_SUCCESS || error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION)
+    return 0;
+  return errno_of(error);
+}
 
 bool is_separator(wchar_t c) { return c == L'/' || c == L'\\'; }
 
@@ -60,8 +95,8 @@ HANDLE create_temporary(wchar_t* temporary, std::size_t dir_size, DWORD attribut
     for (std::size_t i = 0; i <= static_cast<std::size_t>(p - name); ++i)
       temporary[dir_size + i] = static_cast<wchar_t>(name[i]);
     // Shared for deletion only, so that MoveFileExW can open it while it is open here.
-    const HANDLE file = CreateFileW(temporary, GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr,
-                                    CREATE_NEW, attributes, nullptr);
+    const HANDLE file = CreateFileW(temporary, GENERIC_WRITE | DELETE | WRITE_DAC,
+                                    FILE_SHARE_DELETE, nullptr, CREATE_NEW, attributes, nullptr);
     if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
   }
   return INVALID_HANDLE_VALUE;  // the last error is ERROR_FILE_EXISTS
@@ -123,14 +158,16 @@ int move_onto(HANDLE file, bool marked, const wchar_t* temporary, const wchar_t*
 // Puts a new file holding data in place of target, through the temporary file in the
 // directory that temporary's first dir_size characters name. Runs inside the window of held
 // control events. Returns 0 or the errno of the step that failed.
-int put_in_place(const wchar_t* target, wchar_t* temporary, std::size_t dir_size, DWORD attributes,
+int put_in_place(const wchar_t* target, wchar_t* temporary, std::size_t dir_size, const Kept& kept,
                  const char* data, std::size_t size) {
-  const HANDLE file = create_temporary(temporary, dir_size, attributes);
+  const HANDLE file = create_temporary(temporary, dir_size, kept.attributes);
   if (file == INVALID_HANDLE_VALUE) return errno_of(GetLastError());
   // Not every file system takes the mark; without it the file is removed by name on failure.
   const bool marked = set_delete_on_close(file, true);
 
-  int error = write_whole(file, data, size);
+  // The old file's permissions before any data, as on POSIX systems.
+  int error = set_permissions(file, kept);
+  if (error == 0) error = write_whole(file, data, size);
   if (error == 0) error = move_onto(file, marked, temporary, target);
   const bool deleted_on_close = error != 0 && set_delete_on_close(file, true);
   // The data is written and moved, or the file goes with the close: nothing a failed close
@@ -162,32 +199,35 @@ int replace(const wchar_t* target, wchar_t* temporary, const char* data, std::si
 
   // An existing file is kept if it is read-only, as a file without write permission is on
   // POSIX systems. Windows itself refuses to move a file onto a read-only one; wine does not.
-  DWORD attributes = FILE_ATTRIBUTE_NORMAL;
+  Kept kept;
   const DWORD old = GetFileAttributesW(target);
   if (old != INVALID_FILE_ATTRIBUTES) {
     if ((old & FILE_ATTRIBUTE_DIRECTORY) != 0) return EISDIR;
     if ((old & FILE_ATTRIBUTE_READONLY) != 0) return EACCES;
-    if ((old & kept_attributes) != 0) attributes = old & kept_attributes;
+    if ((old & kept_attributes) != 0) kept.attributes = old & kept_attributes;
+    read_permissions(target, &kept);
   } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
     return errno_of(GetLastError());
   }
 
-  window_closed = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  if (window_closed == nullptr) return errno_of(GetLastError());
+  int error = 0;
   event_held = false;
-  if (SetConsoleCtrlHandler(hold_back, TRUE) == 0) {
-    const int error = errno_of(GetLastError());
+  window_closed = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (window_closed == nullptr) {
+    error = errno_of(GetLastError());
+  } else if (SetConsoleCtrlHandler(hold_back, TRUE) == 0) {
+    error = errno_of(GetLastError());
     (void)CloseHandle(window_closed);
-    return error;
+  } else {
+    error = put_in_place(target, temporary, dir_size, kept, data, size);
+
+    // An event that arrived meanwhile takes effect here, with the directory in order.
+    (void)SetConsoleCtrlHandler(hold_back, FALSE);
+    (void)SetEvent(window_closed);
+    if (event_held) ExitProcess(STATUS_CONTROL_C_EXIT);
+    (void)CloseHandle(window_closed);
   }
-
-  const int error = put_in_place(target, temporary, dir_size, attributes, data, size);
-
-  // An event that arrived meanwhile takes effect here, with the directory in order.
-  (void)SetConsoleCtrlHandler(hold_back, FALSE);
-  (void)SetEvent(window_closed);
-  if (event_held) ExitProcess(STATUS_CONTROL_C_EXIT);
-  (void)CloseHandle(window_closed);
+  (void)LocalFree(kept.security);
   return error;
 }
 
