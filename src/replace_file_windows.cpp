@@ -39,8 +39,11 @@ struct Kept {
 // Reads the access control list of the file at path into kept, unless it cannot be read.
 void read_permissions(const wchar_t* path, Kept* kept) {
   if (GetNamedSecurityInfoW(path, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
-                            &kept->dacl, nullptr, &kept->security) != ERROR_SUCCESS)
+                            &kept->dacl, nullptr, &kept->security) != ERROR_SUCCESS) {
+    kept->dacl = nullptr;
+    kept->security = nullptr;
     return;
+  }
   SECURITY_DESCRIPTOR_CONTROL control = 0;
   DWORD revision = 0;
   if (GetSecurityDescriptorControl(kept->security, &control, &revision) == 0) control = 0;
@@ -81,8 +84,8 @@ BOOL WINAPI hold_back(DWORD) {
 }
 
 // Creates a new file with a name of its own in the directory that temporary begins with
-// (dir_size characters), marked to be deleted when it is closed, so that not even a process
-// killed outright leaves it behind. Returns the handle, or INVALID_HANDLE_VALUE.
+// (dir_size characters), and leaves its full name in temporary. The name is short, so that
+// it fits wherever the target's name fits. Returns the handle, or INVALID_HANDLE_VALUE.
 HANDLE create_temporary(wchar_t* temporary, std::size_t dir_size, DWORD attributes) {
   const auto pid = static_cast<unsigned>(GetCurrentProcessId());
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
