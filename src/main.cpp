@@ -1,24 +1,19 @@
 // tabmix: derives a lookup table between two presets for a level, prints how each pair was
 // derived, and writes the table as a C array definition to the file "bw_<name>".
 
-#include <unistd.h>
-
-#include <csignal>
 #include <cstdint>
 
 #include "bw_level.h"
 #include "bw_source.h"
 #include "output.h"
+#include "process.h"
 
 int main(int argc, char* argv[]) {
-  // A closed pipe or a file size limit shows as a failed write instead of ending the run:
-  // ignored for standard output and error, reported for the table.
-  std::signal(SIGPIPE, SIG_IGN);
-  std::signal(SIGXFSZ, SIG_IGN);
+  prepare_process();
 
   if (argc <= 2) {
     static constexpr char usage[] = "tabmix level(1-10) name\n";
-    (void)write_all(STDOUT_FILENO, usage, sizeof usage - 1);
+    (void)write_all(standard_output, usage, sizeof usage - 1);
     return 0;
   }
   const char* level_text = argv[1];
@@ -34,7 +29,7 @@ int main(int argc, char* argv[]) {
   // The trace is for the reader; a failure to print it must not keep the table from being
   // written.
   char trace[bw_trace_max];
-  (void)write_all(STDOUT_FILENO, trace, bw_format_trace(trace));
+  (void)write_all(standard_output, trace, bw_format_trace(trace));
 
   if (!bw_is_identifier(name)) diagnose({"warning: bw_", name, " is not a valid C identifier"});
   return bw_write_source(name);

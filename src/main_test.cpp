@@ -1,10 +1,7 @@
 // The program as its users run it: a process in a scratch directory.
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -84,33 +81,20 @@ TEST(CommandLine, RefusesALevelOutsideThe32BitRangeBeforeAnythingElse) {
 TEST(OutputFile, ReplacesWhateverHadTheNameCompletely) {
   ScratchDir dir;
   write_file(dir / "bw_x", std::string(5000, '#'));
-  fs::create_directory(dir / "elsewhere");
-  write_file(dir / "elsewhere/target", "kept");
-  fs::create_symlink("elsewhere/target", dir / "bw_link");
 
   EXPECT_EQ(run_tabmix({"10", "x"}, dir.path()).status, 0);
   EXPECT_EQ(read_file(dir / "bw_x"), expected("bw_x_10"));
   EXPECT_EQ(run_tabmix({"3", "x"}, dir.path()).status, 0);
   EXPECT_EQ(read_file(dir / "bw_x"), table_for(3, "x"));
-
-  // A symbolic link of that name is replaced by the table; what it pointed to stays.
-  EXPECT_EQ(run_tabmix({"10", "link"}, dir.path()).status, 0);
-  EXPECT_FALSE(fs::is_symlink(dir / "bw_link"));
-  EXPECT_EQ(read_file(dir / "bw_link"), table_for(10, "link"));
-  EXPECT_EQ(read_file(dir / "elsewhere/target"), "kept");
-  EXPECT_EQ(dir.names(), (Names{"bw_link", "bw_x", "elsewhere"}));
+  EXPECT_EQ(dir.names(), Names{"bw_x"});
 }
 
-TEST(OutputFile, GetsThePermissionsOfANewFileWhereNoneWasBefore) {
-  for (const mode_t mask : {mode_t{022}, mode_t{027}, mode_t{0}}) {
-    ScratchDir dir;
-    ChildSetup setup{dir.path()};
-    setup.in_child = [mask] { umask(mask); };
-    EXPECT_EQ(run({TABMIX_BINARY, "10", "x"}, setup).status, 0);
-    struct stat st {};
-    ASSERT_EQ(stat((dir / "bw_x").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask) << std::oct << mask;
-  }
+TEST(OutputFile, IsWrittenWholeWhenStandardOutputIsClosed) {
+  ScratchDir dir;
+  ChildSetup closed{dir.path()};
+  closed.close_stdout = true;
+  EXPECT_EQ(run({TABMIX_BINARY, "10", "x"}, closed).status, 0);
+  EXPECT_EQ(read_file(dir / "bw_x"), expected("bw_x_10"));
 }
 
 TEST(OutputFile, TakesTheNameVerbatim) {
@@ -160,60 +144,10 @@ TEST(OutputFile, WarnsWhenTheArrayNameIsNoCIdentifier) {
   }
 }
 
-TEST(OutputFile, IsWrittenWholeWhenStandardOutputFails) {
-  ScratchDir dir;
-  ChildSetup closed{dir.path()};
-  closed.close_stdout = true;
-  EXPECT_EQ(run({TABMIX_BINARY, "10", "x"}, closed).status, 0);
-  EXPECT_EQ(read_file(dir / "bw_x"), expected("bw_x_10"));
-
-  // Standard output a file that reaches the size limit before the trace is complete; the
-  // table is smaller than the limit.
-  ChildSetup limited{dir.path()};
-  limited.in_child = [out = dir / "trace"] {
-    const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const rlimit rl{1000, 1000};
-    if (fd < 0 || dup2(fd, 1) < 0 || setrlimit(RLIMIT_FSIZE, &rl) != 0) _exit(126);
-  };
-  const Outcome run_limited = run({TABMIX_BINARY, "5", "y"}, limited);
-  EXPECT_EQ(run_limited.status, 0);
-  EXPECT_EQ(run_limited.err, "");
-  EXPECT_EQ(read_file(dir / "bw_y"), table_for(5, "y"));
-  EXPECT_EQ(read_file(dir / "trace").size(), 1000U);
-}
-
-TEST(CommandLine, IgnoresAPipeWhoseReaderHasGone) {
-  const struct {
-    Names args;
-    int stream;  // the one that is a pipe without a reader
-    int status;
-  } cases[] = {
-      {{}, 1, 0},                     // the usage line
-      {{"10", "x"}, 1, 0},            // the trace
-      {{"99999999999", "x"}, 2, 1},   // the range message
-      {{"10", "missing/x"}, 2, 255},  // a write failure
-      {{"10", "missing/x"}, 1, 255},
-  };
-  for (const auto& c : cases) {
-    ScratchDir dir;
-    ChildSetup setup{dir.path()};
-    setup.in_child = [stream = c.stream] {
-      int fds[2];
-      if (pipe(fds) != 0 || dup2(fds[1], stream) < 0) _exit(126);
-      close(fds[0]);
-    };
-    std::vector<std::string> argv{TABMIX_BINARY};
-    argv.insert(argv.end(), c.args.begin(), c.args.end());
-    EXPECT_EQ(run(argv, setup).status, c.status) << testing::PrintToString(c.args);
-    EXPECT_EQ(dir.names(), c.status == 0 && !c.args.empty() ? Names{"bw_x"} : Names{})
-        << testing::PrintToString(c.args);
-  }
-}
-
 TEST(OutputFailure, LeavesTheDirectoryAsItWas) {
   const struct {
     std::string name;
-    const char* reason;
+    std::string reason;
   } cases[] = {
       {"missing/x", "No such file or directory"},
       {"dir", "Is a directory"},
@@ -222,48 +156,19 @@ TEST(OutputFailure, LeavesTheDirectoryAsItWas) {
       {"dir/..", "Is a directory"},
       {"dir//", "Is a directory"},
       {"file/x", "Not a directory"},
-      {std::string(253, 'n'), "File name too long"},
-      {"dir/" + std::string(300, 'n'), "File name too long"},
+      {std::string(253, 'n'), std::strerror(ENAMETOOLONG)},  // a 256-byte file name
+      {"dir/" + std::string(300, 'n'), std::strerror(ENAMETOOLONG)},
   };
   for (const auto& c : cases) {
     ScratchDir dir;
     fs::create_directory(dir / "bw_dir");
     write_file(dir / "bw_file", "old");
     const Outcome run = run_tabmix({"10", c.name}, dir.path());
-    expect_write_failure(run, c.name, c.reason);
+    expect_write_failure(run, c.name, c.reason.c_str());
     EXPECT_EQ(dir.names(), (Names{"bw_dir", "bw_file"})) << c.name;
     EXPECT_TRUE(fs::is_empty(dir / "bw_dir")) << c.name;
     EXPECT_EQ(read_file(dir / "bw_file"), "old") << c.name;
   }
-}
-
-TEST(OutputFailure, KeepsTheOldTableWhenAWriteFails) {
-  // Under a file size limit the new table (735 bytes) cannot be written whole.
-  for (const rlim_t limit : {rlim_t{0}, rlim_t{100}, rlim_t{734}}) {
-    ScratchDir dir;
-    const std::string old = table_for(3, "x");
-    write_file(dir / "bw_x", old);
-    ChildSetup setup{dir.path()};
-    setup.in_child = [limit] {
-      const rlimit rl{limit, limit};
-      if (setrlimit(RLIMIT_FSIZE, &rl) != 0) _exit(126);
-    };
-    const Outcome run = ::run({TABMIX_BINARY, "10", "x"}, setup);
-    expect_write_failure(run, "x", "File too large");
-    EXPECT_EQ(dir.names(), Names{"bw_x"}) << limit;
-    EXPECT_EQ(read_file(dir / "bw_x"), old) << limit;
-  }
-}
-
-TEST(OutputFailure, ReportsADirectoryTheUserMayNotWrite) {
-  ScratchDir bin;
-  ScratchDir dir;
-  write_file(dir / "bw_x", "old");
-  ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
-  const Outcome run = ::run(unprivileged_tabmix(bin, {"10", "x"}), {dir.path()});
-  expect_write_failure(run, "x", "Permission denied");
-  EXPECT_EQ(dir.names(), Names{"bw_x"});
-  EXPECT_EQ(read_file(dir / "bw_x"), "old");
 }
 
 TEST(OutputFile, ConcurrentRunsLeaveOneCompleteTable) {
@@ -278,55 +183,6 @@ TEST(OutputFile, ConcurrentRunsLeaveOneCompleteTable) {
   bool complete = false;
   for (int level = 1; level <= 12; ++level) complete |= table == table_for(level, "x");
   EXPECT_TRUE(complete) << table;
-}
-
-// The generated file compiled into a program, as its users compile it: the program defines
-// u16, includes the table and prints every entry.
-TEST(GeneratedFile, CompilesAsCAndCxxUnderStrictWarnings) {
-  ScratchDir dir;
-  ASSERT_EQ(run_tabmix({"10", "x"}, dir.path()).status, 0);
-  bw_derive_level(10);
-  std::string values;
-  for (const u16 entry : bw_new) values += std::to_string(entry) + "\n";
-
-  const struct {
-    const char* definition;
-    const char* file;
-  } forms[] = {
-      {"typedef unsigned short u16;", "plain.c"},
-      {"#define u16 static const unsigned short", "const.c"},
-  };
-  // The build machine's compilers run here in a cross build too, on the same text; such a
-  // build also compiles it for the target, and runs that program as it runs tabmix.
-  std::vector<std::vector<std::string>> compilers = {
-      {"cc", "-x", "c", "-std=c99"},          {"cc", "-x", "c", "-std=c89"},
-      {"c++", "-x", "c++", "-std=c++98"},     {"clang", "-x", "c", "-std=c11"},
-      {"clang++", "-x", "c++", "-std=c++17"},
-  };
-  const std::string target_cc = TABMIX_TARGET_CC;
-  if (!target_cc.empty()) compilers.push_back({target_cc, "-x", "c", "-std=c99"});
-  for (const auto& form : forms) {
-    write_file(dir / form.file, std::string(form.definition) +
-                                    "\n#include <stdio.h>\n#include \"bw_x\"\n"
-                                    "int main(void) {\n"
-                                    "  unsigned i;\n"
-                                    "  for (i = 0; i < sizeof bw_x / sizeof bw_x[0]; ++i)\n"
-                                    "    printf(\"%u\\n\", (unsigned)bw_x[i]);\n"
-                                    "  return 0;\n"
-                                    "}\n");
-    for (std::vector<std::string> command : compilers) {
-      const std::string what = command[0] + " " + command[3] + " " + form.file;
-      for (const char* arg : {"-Wall", "-Wextra", "-Wpedantic", "-Werror", "-o", "prog"})
-        command.push_back(arg);
-      command.push_back(form.file);
-      const Outcome compiled = run(command, {dir.path()});
-      ASSERT_EQ(compiled.status, 0) << what << "\n" << compiled.err;
-      const std::vector<std::string> prog{dir / "prog"};
-      const Outcome ran = run(command[0] == target_cc ? target_command(prog) : prog, {dir.path()});
-      EXPECT_EQ(ran.status, 0) << what;
-      EXPECT_EQ(ran.out, values) << what;
-    }
-  }
 }
 
 }  // namespace

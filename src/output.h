@@ -7,6 +7,10 @@
 #include <initializer_list>
 #include <string_view>
 
+/// The descriptors of standard output and standard error, the same on every system.
+constexpr int standard_output = 1;
+constexpr int standard_error = 2;
+
 /// Writes all size bytes of data to fd, resuming after partial writes and interruptions.
 /// Returns false with errno set when a write fails.
 bool write_all(int fd, const char* data, std::size_t size);

@@ -93,7 +93,7 @@ int replace_file(char* path, const char* data, std::size_t size) {
   if (slash == nullptr) return replace_in(AT_FDCWD, path, data, size);
 
   *slash = '\0';
-  const int dir = open(path, O_PATH | O_DIRECTORY | O_CLOEXEC);
+  const int dir = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   *slash = '/';
   if (dir < 0) return errno;
   const int error = replace_in(dir, slash + 1, data, size);

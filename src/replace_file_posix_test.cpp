@@ -1,8 +1,6 @@
 // Replacing the table, seen from outside: signals that arrive while the new table is being
 // put in place, and what the new table keeps of the old one.
 
-#include "replace_file.h"
-
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "replace_file.h"
 #include "test_util.h"
 
 namespace {

@@ -1,4 +1,4 @@
-// Test support that is the same on every platform: files, tables and expected outputs.
+// Test support that is the same on every platform: files, runs, tables and expected outputs.
 
 #include "test_util.h"
 
@@ -13,9 +13,9 @@
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> ScratchDir::names() const {
+std::vector<std::string> ScratchDir::names_in(const std::string& path) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(path_))
+  for (const auto& entry : fs::directory_iterator(path))
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
@@ -38,6 +38,16 @@ void write_file(const std::string& path, const std::string& content) {
   if (!out) ADD_FAILURE() << "cannot write " << path;
 }
 
+Outcome run(const std::vector<std::string>& argv, const ChildSetup& setup) {
+  return finish(start(argv, setup));
+}
+
+Outcome run_tabmix(const std::vector<std::string>& args, const std::string& dir) {
+  std::vector<std::string> argv{TABMIX_BINARY};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return run(argv, {dir});
+}
+
 std::string table_for(int level, const std::string& name) {
   bw_derive_level(level);
   std::string text(bw_source_size(name.size()), '\0');
@@ -46,7 +56,7 @@ std::string table_for(int level, const std::string& name) {
 }
 
 void expect_write_failure(const Outcome& run, const std::string& name, const char* reason) {
-  EXPECT_EQ(run.status, 255) << name;
+  EXPECT_EQ(run.status, failed_run_status) << name;
   EXPECT_EQ(run.out, expected("trace_10")) << name;
   const std::string warning =
       bw_is_identifier(name) ? ""

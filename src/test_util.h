@@ -3,8 +3,6 @@
 #ifndef TABMIX_TEST_UTIL_H_
 #define TABMIX_TEST_UTIL_H_
 
-#include <sys/types.h>
-
 #include <functional>
 #include <string>
 #include <utility>
@@ -22,7 +20,9 @@ class ScratchDir {
   /// path() + "/" + name.
   std::string operator/(const std::string& name) const { return path_ + "/" + name; }
   /// The names in the directory, sorted.
-  std::vector<std::string> names() const;
+  std::vector<std::string> names() const { return names_in(path_); }
+  /// The names in the directory at path, sorted.
+  static std::vector<std::string> names_in(const std::string& path);
 
  private:
   std::string path_;
@@ -35,10 +35,33 @@ void write_file(const std::string& path, const std::string& content);
 
 /// How a finished process ended and what it printed.
 struct Outcome {
-  int status = -1;  ///< the exit status, or 128 + the signal that ended it
+  int status = -1;  ///< the exit status (on POSIX, 128 + the signal that ended it)
   std::string out;  ///< standard output
   std::string err;  ///< standard error
 };
+
+/// The status of a run that failed to write its table (-1) as the system reports it: its
+/// low byte, 255, on POSIX; -1 itself on Windows.
+extern const int failed_run_status;
+
+// What a child process is and what may be done to it before it runs differ between systems.
+#ifdef _WIN32
+/// Settings of a child process.
+struct ChildSetup {
+  // Implicit, so that a directory alone can stand for a setup.
+  ChildSetup(std::string working_dir = {}) : dir(std::move(working_dir)) {}
+  std::string dir;            ///< working directory
+  bool close_stdout = false;  ///< start with no standard output
+};
+
+/// A started process; finish() waits for it and closes the handles.
+struct Child {
+  void* process = nullptr;  ///< the process handle
+  void* out = nullptr;      ///< read end of the child's standard output
+  void* err = nullptr;      ///< read end of the child's standard error
+};
+#else
+#include <sys/types.h>
 
 /// Settings of a child process.
 struct ChildSetup {
@@ -55,28 +78,31 @@ struct Child {
   int out = -1, err = -1;  ///< read ends of the child's standard output and error
 };
 
-/// Starts argv (argv[0] looked up in PATH when it has no slash) with standard input empty.
-/// When argv[0] is the tabmix binary under test, it runs as target_command() runs it.
-Child start(const std::vector<std::string>& argv, const ChildSetup& setup);
+/// The command line that runs tabmix with args as a user without privileges: as root, a copy
+/// of the binary in bin run through setpriv as uid and gid 65534, else the binary itself.
+std::vector<std::string> unprivileged_tabmix(const class ScratchDir& bin,
+                                             const std::vector<std::string>& args);
 /// The command line that runs argv, a program built for the target, on this machine: behind
 /// the emulator of a cross build's tests (which also gets any LD_PRELOAD of the child, for
 /// the emulated program), as it is otherwise.
 std::vector<std::string> target_command(const std::vector<std::string>& argv);
+#endif
+
+/// Starts argv (argv[0] looked up in PATH when it has no directory) with standard input
+/// empty. On POSIX systems, when argv[0] is the tabmix binary under test, it runs as
+/// target_command() runs it.
+Child start(const std::vector<std::string>& argv, const ChildSetup& setup);
 /// Waits for the child and collects its outcome.
 Outcome finish(const Child& child);
 /// start() followed by finish().
 Outcome run(const std::vector<std::string>& argv, const ChildSetup& setup);
 /// Runs the tabmix binary under test with args in dir.
 Outcome run_tabmix(const std::vector<std::string>& args, const std::string& dir);
-/// The command line that runs tabmix with args as a user without privileges: as root, a copy
-/// of the binary in bin run through setpriv as uid and gid 65534, else the binary itself.
-std::vector<std::string> unprivileged_tabmix(const class ScratchDir& bin,
-                                             const std::vector<std::string>& args);
-
 /// The file tabmix writes for level and name, as the library formats it.
 std::string table_for(int level, const std::string& name);
-/// Checks that a run at level 10 with name failed to write its table for reason: status 255,
-/// the whole trace printed, and the message (after the warning an invalid name gets).
+/// Checks that a run at level 10 with name failed to write its table for reason: status
+/// failed_run_status, the whole trace printed, and the message (after the warning an invalid name
+/// gets).
 void expect_write_failure(const Outcome& run, const std::string& name, const char* reason);
 
 /// The text of a checked-in expected file of the tests.

@@ -17,6 +17,8 @@
 
 namespace fs = std::filesystem;
 
+const int failed_run_status = 255;
+
 namespace {
 
 // The emulator's command line; empty unless the tests were cross-compiled with one.
@@ -125,16 +127,6 @@ Outcome finish(const Child& child) {
     if (WIFSIGNALED(status)) outcome.status = 128 + WTERMSIG(status);
   }
   return outcome;
-}
-
-Outcome run(const std::vector<std::string>& argv, const ChildSetup& setup) {
-  return finish(start(argv, setup));
-}
-
-Outcome run_tabmix(const std::vector<std::string>& args, const std::string& dir) {
-  std::vector<std::string> argv{TABMIX_BINARY};
-  argv.insert(argv.end(), args.begin(), args.end());
-  return run(argv, {dir});
 }
 
 std::vector<std::string> unprivileged_tabmix(const ScratchDir& bin,

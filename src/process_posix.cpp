@@ -1,0 +1,10 @@
+#include <csignal>
+
+#include "process.h"
+
+void prepare_process() {
+  // A closed pipe or a file size limit shows as a failed write instead of ending the run:
+  // ignored for standard output and error, reported for the table.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+}

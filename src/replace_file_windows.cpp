@@ -1,0 +1,257 @@
+#include <windows.h>
+
+// After windows.h, which it needs.
+#include <aclapi.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cwchar>
+
+#include "replace_file.h"
+#include "text.h"
+#include "windows_error.h"
+
+namespace {
+
+// The longest name of one directory entry that Windows' file systems take.
+constexpr std::size_t max_component = 255;
+// Room for ".tabmix.<pid>.<attempt>" and the terminating zero.
+constexpr std::size_t temporary_name_size = 32;
+// How long a target that another process holds open is waited for, and how often it is
+// tried meanwhile.
+constexpr ULONGLONG retry_ms = 1000;
+constexpr DWORD retry_interval_ms = 20;
+
+// What the replacement keeps of the old file's attributes: read-only ones are refused, the
+// archive bit is set by the writing itself.
+constexpr DWORD kept_attributes =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// What the new file takes of the old one: its attributes and its access control list.
+struct Kept {
+  DWORD attributes = FILE_ATTRIBUTE_NORMAL;
+  PSECURITY_DESCRIPTOR security = nullptr;  ///< holds dacl; freed with LocalFree
+  PACL dacl = nullptr;
+  SECURITY_INFORMATION what = 0;  ///< what of it to set; 0 for nothing
+};
+
+// Reads the access control list of the file at path into kept, unless it cannot be read.
+void read_permissions(const wchar_t* path, Kept* kept) {
+  if (GetNamedSecurityInfoW(path, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                            &kept->dacl, nullptr, &kept->security) != ERROR_SUCCESS) {
+    kept->dacl = nullptr;
+    kept->security = nullptr;
+    return;
+  }
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  if (GetSecurityDescriptorControl(kept->security, &control, &revision) == 0) control = 0;
+  kept->what = DACL_SECURITY_INFORMATION |
+               ((control & SE_DACL_PROTECTED) != 0 ? PROTECTED_DACL_SECURITY_INFORMATION
+                                                   : UNPROTECTED_DACL_SECURITY_INFORMATION);
+}
+
+// Gives the open file the access control list in kept. Returns 0 or the errno of the
+// failure; a file system without access control lists has none to keep.
+int set_permissions(HANDLE file, const Kept& kept) {
+  if (kept.what == 0) return 0;
+  const DWORD error =
+      SetSecurityInfo(file, SE_FILE_OBJECT, kept.what, nullptr, nullptr, kept.dacl, nullptr);
+  if (error == ERROR_SUCCESS || error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION)
+    return 0;
+  return errno_of(error);
+}
+
+bool is_separator(wchar_t c) { return c == L'/' || c == L'\\'; }
+
+bool is_directory_name(const wchar_t* base) {
+  return std::wcscmp(base, L"") == 0 || std::wcscmp(base, L".") == 0 ||
+         std::wcscmp(base, L"..") == 0;
+}
+
+// Console control events (Ctrl-C, Ctrl-Break, closing the console, logging off) that arrive
+// while the temporary file exists wait in the handler, which Windows runs on a thread of
+// its own, until the file is in place or removed; then the run ends as the event would have
+// ended it.
+std::atomic<bool> event_held{false};
+HANDLE window_closed = nullptr;
+
+BOOL WINAPI hold_back(DWORD) {
+  event_held = true;
+  (void)WaitForSingleObject(window_closed, INFINITE);
+  return FALSE;  // on to the system's handler, which ends the process
+}
+
+// Creates a new file with a name of its own in the directory that temporary begins with
+// (dir_size characters), and leaves its full name in temporary. The name is short, so that
+// it fits wherever the target's name fits. Returns the handle, or INVALID_HANDLE_VALUE.
+HANDLE create_temporary(wchar_t* temporary, std::size_t dir_size, DWORD attributes) {
+  const auto pid = static_cast<unsigned>(GetCurrentProcessId());
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    char name[temporary_name_size];
+    char* p = put_text(name, ".tabmix.");
+    p = put_decimal(p, pid);
+    p = put_text(p, ".");
+    p = put_decimal(p, attempt);
+    *p = '\0';
+    for (std::size_t i = 0; i <= static_cast<std::size_t>(p - name); ++i)
+      temporary[dir_size + i] = static_cast<wchar_t>(name[i]);
+    // Shared for deletion only, so that MoveFileExW can open it while it is open here.
+    const HANDLE file = CreateFileW(temporary, GENERIC_WRITE | DELETE | WRITE_DAC,
+                                    FILE_SHARE_DELETE, nullptr, CREATE_NEW, attributes, nullptr);
+    if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
+  }
+  return INVALID_HANDLE_VALUE;  // the last error is ERROR_FILE_EXISTS
+}
+
+// Marks the open file to be deleted when closed, or not.
+bool set_delete_on_close(HANDLE file, bool remove) {
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = remove ? TRUE : FALSE;
+  return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) !=
+         0;
+}
+
+// Writes all size bytes of data to file. Returns 0 or the errno of the failure.
+int write_whole(HANDLE file, const char* data, std::size_t size) {
+  while (size > 0) {
+    constexpr std::size_t max_chunk = 1 << 30;
+    const auto chunk = static_cast<DWORD>(size < max_chunk ? size : max_chunk);
+    DWORD written = 0;
+    if (WriteFile(file, data, chunk, &written, nullptr) == 0) return errno_of(GetLastError());
+    if (written == 0) return EIO;
+    data += written;
+    size -= written;
+  }
+  return 0;
+}
+
+// Tells whether another process holds path open in a way that keeps it from being replaced.
+bool is_held(const wchar_t* path) {
+  const HANDLE probe =
+      CreateFileW(path, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (probe == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_SHARING_VIOLATION;
+  (void)CloseHandle(probe);
+  return false;
+}
+
+// Moves the temporary file, open as file, from its name onto target. Windows refuses to
+// replace a file that another process holds open (a compiler reading the old table, an
+// editor, a virus scanner), so a refusal is retried for a while before it counts. The mark
+// to delete the file on close is lifted for each attempt only, or the table would be deleted
+// in its place; while the target is held it stays. Returns 0 or the errno of the failure.
+int move_onto(HANDLE file, bool marked, const wchar_t* temporary, const wchar_t* target) {
+  const ULONGLONG deadline = GetTickCount64() + retry_ms;
+  for (;;) {
+    DWORD error = ERROR_SHARING_VIOLATION;
+    if (!is_held(target)) {
+      if (marked && !set_delete_on_close(file, false)) return errno_of(GetLastError());
+      if (MoveFileExW(temporary, target, MOVEFILE_REPLACE_EXISTING) != 0) return 0;
+      error = GetLastError();
+      if (marked && !set_delete_on_close(file, true)) return errno_of(error);
+    }
+    const bool refused = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
+    if (!refused || GetTickCount64() >= deadline) return errno_of(error);
+    Sleep(retry_interval_ms);
+  }
+}
+
+// Puts a new file holding data in place of target, through the temporary file in the
+// directory that temporary's first dir_size characters name. Runs inside the window of held
+// control events. Returns 0 or the errno of the step that failed.
+int put_in_place(const wchar_t* target, wchar_t* temporary, std::size_t dir_size, const Kept& kept,
+                 const char* data, std::size_t size) {
+  const HANDLE file = create_temporary(temporary, dir_size, kept.attributes);
+  if (file == INVALID_HANDLE_VALUE) return errno_of(GetLastError());
+  // Not every file system takes the mark; without it the file is removed by name on failure.
+  const bool marked = set_delete_on_close(file, true);
+
+  // The old file's permissions before any data, as on POSIX systems.
+  int error = set_permissions(file, kept);
+  if (error == 0) error = write_whole(file, data, size);
+  if (error == 0) error = move_onto(file, marked, temporary, target);
+  const bool deleted_on_close = error != 0 && set_delete_on_close(file, true);
+  // The data is written and moved, or the file goes with the close: nothing a failed close
+  // could change.
+  (void)CloseHandle(file);
+  if (error != 0 && !deleted_on_close) (void)DeleteFileW(temporary);
+  return error;
+}
+
+// Replaces target, the wide form of the path; temporary has room for target's directory and
+// a temporary name.
+int replace(const wchar_t* target, wchar_t* temporary, const char* data, std::size_t size) {
+  const wchar_t* base = target;
+  for (const wchar_t* p = target; *p != L'\0'; ++p)
+    if (is_separator(*p)) base = p + 1;
+  if (is_directory_name(base)) return EISDIR;
+  if (std::wcslen(base) > max_component) return ENAMETOOLONG;
+
+  // The directory must be one: Windows reports a file in its place as a missing path.
+  const auto dir_size = static_cast<std::size_t>(base - target);
+  std::wmemcpy(temporary, target, dir_size);
+  if (dir_size > 1) {
+    temporary[dir_size - 1] = L'\0';
+    const DWORD dir = GetFileAttributesW(temporary);
+    if (dir == INVALID_FILE_ATTRIBUTES) return errno_of(GetLastError());
+    if ((dir & FILE_ATTRIBUTE_DIRECTORY) == 0) return ENOTDIR;
+    temporary[dir_size - 1] = target[dir_size - 1];
+  }
+
+  // An existing file is kept if it is read-only, as a file without write permission is on
+  // POSIX systems. Windows itself refuses to move a file onto a read-only one; wine does not.
+  Kept kept;
+  const DWORD old = GetFileAttributesW(target);
+  if (old != INVALID_FILE_ATTRIBUTES) {
+    if ((old & FILE_ATTRIBUTE_DIRECTORY) != 0) return EISDIR;
+    if ((old & FILE_ATTRIBUTE_READONLY) != 0) return EACCES;
+    if ((old & kept_attributes) != 0) kept.attributes = old & kept_attributes;
+    read_permissions(target, &kept);
+  } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
+    return errno_of(GetLastError());
+  }
+
+  int error = 0;
+  event_held = false;
+  window_closed = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (window_closed == nullptr) {
+    error = errno_of(GetLastError());
+  } else if (SetConsoleCtrlHandler(hold_back, TRUE) == 0) {
+    error = errno_of(GetLastError());
+    (void)CloseHandle(window_closed);
+  } else {
+    error = put_in_place(target, temporary, dir_size, kept, data, size);
+
+    // An event that arrived meanwhile takes effect here, with the directory in order.
+    (void)SetConsoleCtrlHandler(hold_back, FALSE);
+    (void)SetEvent(window_closed);
+    if (event_held) ExitProcess(STATUS_CONTROL_C_EXIT);
+    (void)CloseHandle(window_closed);
+  }
+  (void)LocalFree(kept.security);
+  return error;
+}
+
+}  // namespace
+
+int replace_file(char* path, const char* data, std::size_t size) {
+  // The name is in the code page of the command line; every separator is found in its wide
+  // form, where no byte of a multi-byte character can pass for one.
+  const int wide_size = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
+  if (wide_size == 0) return errno_of(GetLastError());
+  const auto target_size = static_cast<std::size_t>(wide_size);
+  auto* block =
+      static_cast<wchar_t*>(std::malloc(sizeof(wchar_t) * (2 * target_size + temporary_name_size)));
+  if (block == nullptr) return ENOMEM;
+  wchar_t* target = block;
+  wchar_t* temporary = block + target_size;
+  int error = 0;
+  if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path, -1, target, wide_size) == 0)
+    error = errno_of(GetLastError());
+  else
+    error = replace(target, temporary, data, size);
+  std::free(block);
+  return error;
+}

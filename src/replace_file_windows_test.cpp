@@ -1,0 +1,166 @@
+// Replacing the table on Windows, seen from outside: what the new table keeps of the old
+// one's attributes, both separators in names, and a table that another process holds open.
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "test_util.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+constexpr DWORD kept_attributes =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+DWORD attributes_of(const std::string& path) { return GetFileAttributesA(path.c_str()); }
+
+// Waits up to ten seconds for path to exist.
+bool wait_for(const std::string& path) {
+  for (int i = 0; i < 1000; ++i) {
+    if (attributes_of(path) != INVALID_FILE_ATTRIBUTES) return true;
+    Sleep(10);
+  }
+  return false;
+}
+
+// Starts a process that holds path open, shared for reading only, for the given time, and
+// waits until it does.
+Child hold_open(const std::string& path, const char* milliseconds, const ScratchDir& marks) {
+  const Child holder = start({TABMIX_HOLD_FILE, path, milliseconds, marks / "ready"}, {});
+  EXPECT_TRUE(wait_for(marks / "ready")) << "the file is not held";
+  return holder;
+}
+
+void end(const Child& child) {
+  (void)TerminateProcess(static_cast<HANDLE>(child.process), 0);
+  (void)finish(child);
+}
+
+TEST(Replacement, RefusesAReadOnlyTable) {
+  ScratchDir dir;
+  write_file(dir / "bw_x", "old");
+  ASSERT_NE(SetFileAttributesA((dir / "bw_x").c_str(), FILE_ATTRIBUTE_READONLY), 0);
+
+  expect_write_failure(run_tabmix({"10", "x"}, dir.path()), "x", "Permission denied");
+  EXPECT_EQ(dir.names(), Names{"bw_x"});
+  EXPECT_EQ(read_file(dir / "bw_x"), "old");
+  EXPECT_NE(attributes_of(dir / "bw_x") & FILE_ATTRIBUTE_READONLY, 0U);
+}
+
+TEST(Replacement, KeepsTheAttributesOfTheOldTable) {
+  // Not the not-indexed attribute too: wine keeps it for no file.
+  for (const DWORD attributes :
+       {DWORD{FILE_ATTRIBUTE_NORMAL}, DWORD{FILE_ATTRIBUTE_HIDDEN}, DWORD{FILE_ATTRIBUTE_SYSTEM},
+        DWORD{FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM}}) {
+    ScratchDir dir;
+    write_file(dir / "bw_x", "old");
+    ASSERT_NE(SetFileAttributesA((dir / "bw_x").c_str(), attributes), 0);
+    ASSERT_EQ(attributes_of(dir / "bw_x") & kept_attributes, attributes & kept_attributes)
+        << "the file system keeps no attributes";
+
+    EXPECT_EQ(run_tabmix({"10", "x"}, dir.path()).status, 0) << attributes;
+    EXPECT_EQ(read_file(dir / "bw_x"), table_for(10, "x")) << attributes;
+    EXPECT_EQ(attributes_of(dir / "bw_x") & kept_attributes, attributes & kept_attributes)
+        << attributes;
+    EXPECT_EQ(dir.names(), Names{"bw_x"}) << attributes;
+  }
+}
+
+TEST(Names, BothSlashesSeparateDirectories) {
+  const struct {
+    std::string name;
+    std::string dir;  // where the table goes, as the file x
+  } cases[] = {
+      {"d\\x", "bw_d"},
+      {"d/x", "bw_d"},
+      {"d\\e/x", "bw_d/e"},
+      {"d/e\\x", "bw_d/e"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    ASSERT_NE(CreateDirectoryA((dir / "bw_d").c_str(), nullptr), 0);
+    ASSERT_NE(CreateDirectoryA((dir / "bw_d/e").c_str(), nullptr), 0);
+    const Outcome run = run_tabmix({"10", c.name}, dir.path());
+    EXPECT_EQ(run.status, 0) << c.name;
+    EXPECT_EQ(run.err, "tabmix: warning: bw_" + c.name + " is not a valid C identifier\n");
+    // The array keeps the name as it was given; the temporary file was beside the table.
+    EXPECT_EQ(read_file(dir / c.dir + "/x"), table_for(10, c.name)) << c.name;
+    EXPECT_EQ(dir.names(), Names{"bw_d"}) << c.name;
+    EXPECT_EQ(ScratchDir::names_in(dir / c.dir), c.dir == "bw_d" ? (Names{"e", "x"}) : Names{"x"})
+        << c.name;
+  }
+}
+
+TEST(Names, FailuresThroughABackslashAreTheSameAsThroughASlash) {
+  const struct {
+    std::string name;
+    const char* reason;
+  } cases[] = {
+      {"missing\\x", "No such file or directory"},
+      {"file\\x", "Not a directory"},
+      {"dir\\", "Is a directory"},
+      {"dir\\..", "Is a directory"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    ASSERT_NE(CreateDirectoryA((dir / "bw_dir").c_str(), nullptr), 0);
+    write_file(dir / "bw_file", "old");
+    expect_write_failure(run_tabmix({"10", c.name}, dir.path()), c.name, c.reason);
+    EXPECT_EQ(dir.names(), (Names{"bw_dir", "bw_file"})) << c.name;
+    EXPECT_EQ(ScratchDir::names_in(dir / "bw_dir"), Names{}) << c.name;
+  }
+}
+
+TEST(Replacement, WaitsForATableThatAnotherProcessHoldsOpen) {
+  // Held for less than tabmix waits, the table is replaced once it is let go; held for
+  // longer, the run fails with the old table in place and no temporary file left.
+  for (const bool let_go : {true, false}) {
+    ScratchDir dir;
+    ScratchDir marks;
+    const std::string old = table_for(3, "x");
+    write_file(dir / "bw_x", old);
+    const Child holder = hold_open(dir / "bw_x", let_go ? "300" : "60000", marks);
+
+    const Outcome run = run_tabmix({"10", "x"}, dir.path());
+    if (let_go) {
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_EQ(read_file(dir / "bw_x"), table_for(10, "x"));
+      EXPECT_EQ(finish(holder).status, 0);
+    } else {
+      expect_write_failure(run, "x", "Permission denied");
+      EXPECT_EQ(read_file(dir / "bw_x"), old);
+      end(holder);
+    }
+    EXPECT_EQ(dir.names(), Names{"bw_x"}) << let_go;
+  }
+}
+
+TEST(Replacement, ARunKilledWhileItWaitsLeavesNoTemporaryFile) {
+  ScratchDir dir;
+  ScratchDir marks;
+  ASSERT_NE(CreateDirectoryA((dir / "bw_d").c_str(), nullptr), 0);
+  write_file(dir / "bw_d/x", "old");
+  const Child holder = hold_open(dir / "bw_d/x", "60000", marks);
+
+  // Killed once its temporary file, beside the table, waits for the table to be let go.
+  const Child run = start({TABMIX_BINARY, "10", "d\\x"}, {dir.path()});
+  bool waiting = false;
+  for (int i = 0; i < 1000 && !waiting; ++i) {
+    waiting = ScratchDir::names_in(dir / "bw_d").size() == 2;
+    Sleep(5);
+  }
+  EXPECT_TRUE(waiting) << "no temporary file seen in bw_d";
+  ASSERT_NE(TerminateProcess(static_cast<HANDLE>(run.process), 9), 0);
+  EXPECT_EQ(finish(run).status, 9);
+  end(holder);
+
+  EXPECT_EQ(dir.names(), Names{"bw_d"});
+  EXPECT_EQ(ScratchDir::names_in(dir / "bw_d"), Names{"x"});
+  EXPECT_EQ(read_file(dir / "bw_d/x"), "old");
+}
+
+}  // namespace
