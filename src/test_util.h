@@ -14,6 +14,8 @@
 class ScratchDir {
  public:
   ScratchDir();
+  /// A new empty directory in parent.
+  explicit ScratchDir(const std::string& parent);
   ~ScratchDir();
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;
@@ -46,6 +48,7 @@ struct ChildSetup {
   ChildSetup(std::string working_dir = {}) : dir(std::move(working_dir)) {}
   std::string dir;                 ///< working directory
   bool close_stdout = false;       ///< start with standard output closed
+  bool merge_err = false;          ///< standard error into the stream of standard output
   std::function<void()> in_child;  ///< runs in the child just before exec
 };
 
@@ -64,9 +67,11 @@ Outcome run(const std::vector<std::string>& argv, const ChildSetup& setup);
 /// Runs the tabmix binary under test with args in dir.
 Outcome run_tabmix(const std::vector<std::string>& args, const std::string& dir);
 /// The command line that runs tabmix with args as a user without privileges: as root, a copy
-/// of the binary in bin run through setpriv as uid and gid 65534, else the binary itself.
+/// of the binary in bin run through setpriv as uid and gid 65534 with the supplementary
+/// groups given, else the binary itself.
 std::vector<std::string> unprivileged_tabmix(const class ScratchDir& bin,
-                                             const std::vector<std::string>& args);
+                                             const std::vector<std::string>& args,
+                                             const std::vector<gid_t>& groups = {});
 
 /// The file tabmix writes for level and name, as the library formats it.
 std::string table_for(int level, const std::string& name);

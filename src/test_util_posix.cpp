@@ -17,10 +17,19 @@
 
 namespace fs = std::filesystem;
 
-ScratchDir::ScratchDir() {
+namespace {
+
+std::string default_parent() {
   const char* tmp = std::getenv("TMPDIR");
-  std::string pattern =
-      std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/tabmix-test.XXXXXX";
+  return tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+}
+
+}  // namespace
+
+ScratchDir::ScratchDir() : ScratchDir(default_parent()) {}
+
+ScratchDir::ScratchDir(const std::string& parent) {
+  std::string pattern = parent + "/tabmix-test.XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
   path_ = pattern;
 }
@@ -51,7 +60,8 @@ Child start(const std::vector<std::string>& argv, const ChildSetup& setup) {
   if (child.pid < 0) ADD_FAILURE() << "fork: " << std::strerror(errno);
   if (child.pid == 0) {
     const int in = open("/dev/null", O_RDONLY);
-    if (in < 0 || dup2(in, 0) < 0 || dup2(out[1], 1) < 0 || dup2(err[1], 2) < 0) _exit(126);
+    const int err_to = setup.merge_err ? out[1] : err[1];
+    if (in < 0 || dup2(in, 0) < 0 || dup2(out[1], 1) < 0 || dup2(err_to, 2) < 0) _exit(126);
     if (setup.close_stdout) close(1);
     // Every signal at its default action and none blocked, whatever the test runner set.
     struct sigaction default_action {};
@@ -109,13 +119,22 @@ Outcome run_tabmix(const std::vector<std::string>& args, const std::string& dir)
 }
 
 std::vector<std::string> unprivileged_tabmix(const ScratchDir& bin,
-                                             const std::vector<std::string>& args) {
+                                             const std::vector<std::string>& args,
+                                             const std::vector<gid_t>& groups) {
   std::vector<std::string> argv{TABMIX_BINARY};
   if (geteuid() == 0) {
     // Permissions do not stop root: run as nobody, from a copy it can execute.
     fs::copy_file(TABMIX_BINARY, bin / "tabmix");
     if (chmod(bin.path().c_str(), 0755) != 0) ADD_FAILURE() << "chmod: " << std::strerror(errno);
-    argv = {"setpriv", "--reuid", "65534", "--regid", "65534", "--clear-groups", bin / "tabmix"};
+    argv = {"setpriv", "--reuid", "65534", "--regid", "65534"};
+    std::string list;
+    for (const gid_t group : groups) list += (list.empty() ? "" : ",") + std::to_string(group);
+    if (list.empty()) {
+      argv.push_back("--clear-groups");
+    } else {
+      argv.insert(argv.end(), {"--groups", list});
+    }
+    argv.push_back(bin / "tabmix");
   }
   argv.insert(argv.end(), args.begin(), args.end());
   return argv;
