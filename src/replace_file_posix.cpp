@@ -40,28 +40,48 @@ int create_temporary(int dir, mode_t mode, char (&name)[48]) {
   return -1;  // errno is EEXIST
 }
 
-// Creates a file without a name in dir, which the system removes when its descriptor is
-// closed, so that not even SIGKILL can leave it behind. Linux has them, on most of its file
-// systems; elsewhere this fails. Returns the descriptor, or -1 with errno set.
-int create_unnamed(int dir, mode_t mode) {
+// Files without a name are Linux's: it has them on most of its file systems. Elsewhere
+// these calls fail, and the named temporary file does their work.
 #ifdef O_TMPFILE
+
+// Creates a file without a name in dir, which the system removes when its descriptor is
+// closed, so that not even SIGKILL can leave it behind. Returns the descriptor, or -1 with
+// errno set.
+int create_unnamed(int dir, mode_t mode) {
   return openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-#else
-  (void)dir;
-  (void)mode;
-  errno = EOPNOTSUPP;
-  return -1;
-#endif
 }
 
-// Gives the unnamed file fd a temporary name in dir, through its entry in /proc, as linkat
-// refuses an existing name. Returns 0 or the errno of the link that failed.
+// Links the file open as fd to name in dir by its descriptor, which the kernel allows to
+// privileged processes and, since Linux 6.10, to the file's opener; ENOENT where it does not.
+int link_descriptor(int fd, int dir, const char* name) {
+  return linkat(fd, "", dir, name, AT_EMPTY_PATH);
+}
+
+#else
+
+int create_unnamed(int, mode_t) {
+  errno = EOPNOTSUPP;
+  return -1;
+}
+
+int link_descriptor(int, int, const char*) {
+  errno = ENOENT;
+  return -1;
+}
+
+#endif
+
+// Gives the unnamed file fd a temporary name in dir, by its descriptor or else through its
+// entry in /proc; linkat refuses an existing name, and the next one is tried. The link
+// takes the longest of the steps that could leave a name behind, so the quicker way comes
+// first. Returns 0 or the errno of the link that failed.
 int name_unnamed(int fd, int dir, char (&name)[48]) {
   char self[32];
   *put_decimal(put_text(self, "/proc/self/fd/"), static_cast<unsigned>(fd)) = '\0';
   for (unsigned attempt = 0; attempt < temporary_attempts; ++attempt) {
     temporary_name(attempt, name);
-    if (linkat(AT_FDCWD, self, dir, name, AT_SYMLINK_FOLLOW) == 0) return 0;
+    if (link_descriptor(fd, dir, name) == 0) return 0;
+    if (errno == ENOENT && linkat(AT_FDCWD, self, dir, name, AT_SYMLINK_FOLLOW) == 0) return 0;
     if (errno != EEXIST) return errno;
   }
   return EEXIST;

@@ -208,22 +208,32 @@ TEST(Replacement, AFailingStepKeepsTheOldTableAndLeavesNothingElse) {
   }
 }
 
-TEST(Replacement, FallsBackOnANamedFileWhereNoUnnamedOneCanBeMadeOrNamed) {
-  // Kernels and file systems without unnamed files refuse them in one of three ways; without
-  // /proc an unnamed file cannot be named.
-  for (const char* fail : {"tmpfile=95", "tmpfile=21", "tmpfile=22", "linkat=2"}) {
+TEST(Replacement, TakesAnotherWayWhereTheSystemRefusesOne) {
+  const struct {
+    const char* fail;
+    const char* last_write;  // mode and link count
+  } cases[] = {
+      // Without the privilege or the kernel to link a descriptor, the link goes through /proc.
+      {"flink=2", "600 0\n"},
+      // Kernels and file systems without unnamed files refuse them in one of three ways;
+      // without /proc an unnamed file cannot be named. The named file then stands in.
+      {"tmpfile=95", "600 1\n"},
+      {"tmpfile=21", "600 1\n"},
+      {"tmpfile=22", "600 1\n"},
+      {"linkat=2", "600 1\n"},
+  };
+  for (const auto& c : cases) {
     ScratchDir report;
     ScratchDir dir;
     write_file(dir / "bw_x", "old");
     const Outcome run =
         ::run({TABMIX_BINARY, "10", "x"},
-              with_shim(dir.path(), ways[0], fail, {{"TABMIX_SHIM_REPORT", report / "r"}}));
-    EXPECT_EQ(run.status, 0) << fail << run.err;
-    EXPECT_EQ(read_file(dir / "bw_x"), expected("bw_x_10")) << fail;
-    EXPECT_EQ(dir.names(), Names{"bw_x"}) << fail;
-    // The last write went to a named file.
+              with_shim(dir.path(), ways[0], c.fail, {{"TABMIX_SHIM_REPORT", report / "r"}}));
+    EXPECT_EQ(run.status, 0) << c.fail << run.err;
+    EXPECT_EQ(read_file(dir / "bw_x"), expected("bw_x_10")) << c.fail;
+    EXPECT_EQ(dir.names(), Names{"bw_x"}) << c.fail;
     const std::string writes = read_file(report / "r");
-    EXPECT_EQ(writes.substr(writes.size() - 6), "600 1\n") << fail;
+    EXPECT_EQ(writes.substr(writes.size() - 6), c.last_write) << c.fail;
   }
 }
 

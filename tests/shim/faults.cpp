@@ -12,7 +12,8 @@
 //       at that moment.
 //
 // The calls are "write" and "close" (of a file other than standard input, output and error),
-// "fchmod", "linkat", "renameat", and "tmpfile" (openat of an unnamed file).
+// "fchmod", "linkat", "flink" (linkat of a descriptor, AT_EMPTY_PATH, before "linkat" applies
+// to it), "renameat", and "tmpfile" (openat of an unnamed file).
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -109,6 +110,7 @@ extern "C" int fchmod(int fd, mode_t mode) {
 
 extern "C" int linkat(int from_dir, const char* from, int to_dir, const char* to, int flags) {
   static const auto real = next<int (*)(int, const char*, int, const char*, int)>("linkat");
+  if ((flags & AT_EMPTY_PATH) != 0 && fault_at("flink")) return -1;
   return fault_at("linkat") ? -1 : real(from_dir, from, to_dir, to, flags);
 }
 
