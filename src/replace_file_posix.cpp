@@ -72,9 +72,9 @@ int link_descriptor(int, int, const char*) {
 #endif
 
 // Gives the unnamed file fd a temporary name in dir, by its descriptor or else through its
-// entry in /proc; linkat refuses an existing name, and the next one is tried. The link
-// takes the longest of the steps that could leave a name behind, so the quicker way comes
-// first. Returns 0 or the errno of the link that failed.
+// entry in /proc; linkat refuses an existing name, and the next one is tried. Of the steps
+// during which SIGKILL would leave the name behind, the link takes longest: the quicker way
+// comes first. Returns 0 or the errno of the link that failed.
 int name_unnamed(int fd, int dir, char (&name)[48]) {
   char self[32];
   *put_decimal(put_text(self, "/proc/self/fd/"), static_cast<unsigned>(fd)) = '\0';
