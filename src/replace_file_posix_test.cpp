@@ -215,6 +215,9 @@ TEST(Replacement, TakesAnotherWayWhereTheSystemRefusesOne) {
   } cases[] = {
       // Without the privilege or the kernel to link a descriptor, the link goes through /proc.
       {"flink=2", "600 0\n"},
+      // A temporary name taken between looking for a free one and linking it: the next one.
+      {"flink=17:1", "600 0\n"},
+      {"flink=2,linkat=17:1", "600 0\n"},
       // Kernels and file systems without unnamed files refuse them in one of three ways;
       // without /proc an unnamed file cannot be named. The named file then stands in.
       {"tmpfile=95", "600 1\n"},

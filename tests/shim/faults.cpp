@@ -3,8 +3,9 @@
 //
 //   TABMIX_SHIM_AT=<call> TABMIX_SHIM_SIGNAL=<n>
 //       the call first raises signal n, then does its work;
-//   TABMIX_SHIM_FAIL=<call>=<errno>[,<call>=<errno>...]
-//       the call fails with that errno (close closes the descriptor first, as Linux does);
+//   TABMIX_SHIM_FAIL=<call>=<errno>[:<times>][,...]
+//       the call fails with that errno, every time or its first times (close closes the
+//       descriptor first, as Linux does);
 //   TABMIX_SHIM_WRITE_MAX=<n>
 //       a write writes at most n bytes and returns the count;
 //   TABMIX_SHIM_REPORT=<file>
@@ -40,23 +41,32 @@ void raise_at(const char* call) {
   if (at != nullptr && sig != nullptr && std::strcmp(at, call) == 0) std::raise(std::atoi(sig));
 }
 
-// The errno that TABMIX_SHIM_FAIL gives call, or 0.
-int failure_of(const char* call) {
+// The errno that TABMIX_SHIM_FAIL gives call, or 0, and how many of its calls fail (0 for
+// all).
+int failure_of(const char* call, unsigned* times) {
   const char* spec = std::getenv("TABMIX_SHIM_FAIL");
   const std::size_t length = std::strlen(call);
   for (const char* p = spec; p != nullptr && *p != '\0';) {
-    if (std::strncmp(p, call, length) == 0 && p[length] == '=') return std::atoi(p + length + 1);
+    if (std::strncmp(p, call, length) == 0 && p[length] == '=') {
+      char* end = nullptr;
+      const long error = std::strtol(p + length + 1, &end, 10);
+      *times = *end == ':' ? static_cast<unsigned>(std::strtoul(end + 1, nullptr, 10)) : 0;
+      return static_cast<int>(error);
+    }
     p = std::strchr(p, ',');
     if (p != nullptr) ++p;
   }
   return 0;
 }
 
-// Raises the signal meant for call and tells whether the call is to fail, with errno set.
-bool fault_at(const char* call) {
+// Raises the signal meant for call and tells whether the call is to fail, with errno set;
+// calls counts the calls so far.
+bool fault_at(const char* call, unsigned& calls) {
   raise_at(call);
-  const int error = failure_of(call);
-  if (error == 0) return false;
+  ++calls;
+  unsigned times = 0;
+  const int error = failure_of(call, &times);
+  if (error == 0 || (times != 0 && calls > times)) return false;
   errno = error;
   return true;
 }
@@ -89,7 +99,8 @@ void report(int fd) {
 extern "C" ssize_t write(int fd, const void* data, size_t size) {
   if (fd <= 2) return real_write(fd, data, size);
   report(fd);
-  if (fault_at("write")) return -1;
+  static unsigned calls = 0;
+  if (fault_at("write", calls)) return -1;
   if (const char* max = std::getenv("TABMIX_SHIM_WRITE_MAX")) {
     const size_t most = std::strtoul(max, nullptr, 10);
     if (size > most) size = most;
@@ -100,23 +111,27 @@ extern "C" ssize_t write(int fd, const void* data, size_t size) {
 extern "C" int close(int fd) {
   if (fd <= 2) return real_close(fd);
   const int result = real_close(fd);
-  return fault_at("close") ? -1 : result;
+  static unsigned calls = 0;
+  return fault_at("close", calls) ? -1 : result;
 }
 
 extern "C" int fchmod(int fd, mode_t mode) {
   static const auto real = next<int (*)(int, mode_t)>("fchmod");
-  return fault_at("fchmod") ? -1 : real(fd, mode);
+  static unsigned calls = 0;
+  return fault_at("fchmod", calls) ? -1 : real(fd, mode);
 }
 
 extern "C" int linkat(int from_dir, const char* from, int to_dir, const char* to, int flags) {
   static const auto real = next<int (*)(int, const char*, int, const char*, int)>("linkat");
-  if ((flags & AT_EMPTY_PATH) != 0 && fault_at("flink")) return -1;
-  return fault_at("linkat") ? -1 : real(from_dir, from, to_dir, to, flags);
+  static unsigned descriptor_calls = 0, calls = 0;
+  if ((flags & AT_EMPTY_PATH) != 0 && fault_at("flink", descriptor_calls)) return -1;
+  return fault_at("linkat", calls) ? -1 : real(from_dir, from, to_dir, to, flags);
 }
 
 extern "C" int renameat(int from_dir, const char* from, int to_dir, const char* to) {
   static const auto real = next<int (*)(int, const char*, int, const char*)>("renameat");
-  return fault_at("renameat") ? -1 : real(from_dir, from, to_dir, to);
+  static unsigned calls = 0;
+  return fault_at("renameat", calls) ? -1 : real(from_dir, from, to_dir, to);
 }
 
 namespace {
@@ -127,7 +142,8 @@ int open_at(const char* name, int dir, const char* path, int flags, va_list args
   const mode_t mode = (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE
                           ? static_cast<mode_t>(va_arg(args, unsigned))
                           : 0;
-  if ((flags & O_TMPFILE) == O_TMPFILE && fault_at("tmpfile")) return -1;
+  static unsigned calls = 0;
+  if ((flags & O_TMPFILE) == O_TMPFILE && fault_at("tmpfile", calls)) return -1;
   return real(dir, path, flags, mode);
 }
 
