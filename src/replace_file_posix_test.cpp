@@ -108,7 +108,7 @@ TEST(Replacement, KeepsTheSignalMaskItWasStartedWith) {
   EXPECT_EQ(read_file(dir / "bw_x"), table_for(10, "x"));
 }
 
-TEST(Replacement, SigkillDuringTheWriteLeavesNothingOfTheNewTable) {
+TEST(Replacement, SigkillDuringTheWriteKeepsTheOldTableAndLeavesNoUnnamedFile) {
   // /dev/shm is a tmpfs; the default directory is on the machine's own file system.
   ScratchDir disk;
   std::vector<std::string> parents = {disk.path()};
@@ -126,11 +126,15 @@ TEST(Replacement, SigkillDuringTheWriteLeavesNothingOfTheNewTable) {
       EXPECT_EQ(run.status, 128 + SIGKILL) << what;
       EXPECT_EQ(run.out, expected("trace_10")) << what;
       EXPECT_EQ(read_file(dir / "bw_x"), old) << what;
-      // A named temporary file is left behind, as nothing can stop SIGKILL.
-      Names names = dir.names();
-      if (way.refusal[0] != '\0' && names.size() == 2 && names[0].rfind(".tabmix.", 0) == 0)
-        names.erase(names.begin());
-      EXPECT_EQ(names, Names{"bw_x"}) << what;
+      // Of a named temporary file, nothing can keep SIGKILL from leaving the name.
+      const Names names = dir.names();
+      if (way.refusal[0] == '\0') {
+        EXPECT_EQ(names, Names{"bw_x"}) << what;
+      } else {
+        ASSERT_EQ(names.size(), 2U) << what;
+        EXPECT_EQ(names[0].substr(0, 8), ".tabmix.") << what;
+        EXPECT_EQ(names[1], "bw_x") << what;
+      }
     }
   }
 }
@@ -138,9 +142,9 @@ TEST(Replacement, SigkillDuringTheWriteLeavesNothingOfTheNewTable) {
 TEST(Replacement, WritesIntoAFileOnlyItsOwnerMayReadAndNamesItWhenComplete) {
   const struct {
     bool old_table;
-    mode_t while_written;  // under umask 022
+    const char* while_written;  // the mode in octal, under umask 022
     mode_t after;
-  } cases[] = {{true, 0600, 0640}, {false, 0644, 0644}};
+  } cases[] = {{true, "600", 0640}, {false, "644", 0644}};
   for (const Way& way : ways) {
     for (const auto& c : cases) {
       const std::string what = std::string(way.what) + (c.old_table ? ", replacing" : ", new");
@@ -158,9 +162,7 @@ TEST(Replacement, WritesIntoAFileOnlyItsOwnerMayReadAndNamesItWhenComplete) {
       EXPECT_EQ(run({TABMIX_BINARY, "10", "x"}, setup).status, 0) << what;
       // Each write reports the file's mode and link count: an unnamed file has no link.
       const std::string links = way.refusal[0] == '\0' ? " 0\n" : " 1\n";
-      char mode[8];
-      std::snprintf(mode, sizeof mode, "%o", static_cast<unsigned>(c.while_written));
-      EXPECT_EQ(read_file(report / "r"), mode + links) << what;
+      EXPECT_EQ(read_file(report / "r"), c.while_written + links) << what;
       EXPECT_EQ(status_of(dir / "bw_x").st_mode & 07777, c.after) << what;
       EXPECT_EQ(dir.names(), Names{"bw_x"}) << what;
     }
@@ -236,7 +238,7 @@ TEST(Replacement, TakesAnotherWayWhereTheSystemRefusesOne) {
     EXPECT_EQ(read_file(dir / "bw_x"), expected("bw_x_10")) << c.fail;
     EXPECT_EQ(dir.names(), Names{"bw_x"}) << c.fail;
     const std::string writes = read_file(report / "r");
-    EXPECT_EQ(writes.substr(writes.size() - 6), c.last_write) << c.fail;
+    EXPECT_EQ(writes.substr(writes.size() < 6 ? 0 : writes.size() - 6), c.last_write) << c.fail;
   }
 }
 
@@ -245,9 +247,10 @@ TEST(Replacement, PassesOverTemporaryNamesThatAreTaken) {
   const struct {
     const char* what;
     const char* plant;
+    bool link;
   } plants[] = {
-      {"file", "printf planted >.tabmix.$$.0"},
-      {"symbolic link", "ln -s ../victim .tabmix.$$.0"},
+      {"file", "printf planted >.tabmix.$$.0", false},
+      {"symbolic link", "ln -s ../victim .tabmix.$$.0", true},
   };
   for (const Way& way : ways) {
     for (const auto& plant : plants) {
@@ -272,7 +275,7 @@ TEST(Replacement, PassesOverTemporaryNamesThatAreTaken) {
       const std::string planted = top / ("dir/" + names[0]);
       EXPECT_EQ(names[0].substr(0, 8), ".tabmix.") << what;
       EXPECT_EQ(names[0].substr(names[0].size() - 2), ".0") << what;
-      if (plant.plant[0] == 'l') {
+      if (plant.link) {
         EXPECT_EQ(fs::read_symlink(planted), "../victim") << what;
       } else {
         EXPECT_EQ(read_file(planted), "planted") << what;
