@@ -16,6 +16,11 @@
 // "fchmod", "linkat", "flink" (linkat of a descriptor, AT_EMPTY_PATH, before "linkat" applies
 // to it), "renameat", and "tmpfile" (openat of an unnamed file).
 
+// The shim defines openat and openat64 each under its own name, which the headers would
+// merge for large files.
+#undef _FILE_OFFSET_BITS
+#undef _TIME_BITS
+
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
