@@ -12,8 +12,8 @@
 ///   the data goes to a temporary file beside it, which is renamed onto path once complete.
 /// - The temporary file never outlives the call. Where the system has files without a name
 ///   (Linux, on most of its file systems), it has none until it is complete, and is given
-///   one just before the rename: even SIGKILL then leaves nothing, but in the window of two
-///   system calls (closing it and the rename) after it is named. Elsewhere it is named from
+///   one just before the rename: even SIGKILL then leaves nothing, but in the window from
+///   the link that names it to the rename (a few microseconds). Elsewhere it is named from
 ///   the start and removed on failure. Either way, signals that would end the process
 ///   (Ctrl-C, kill, hangup) are held back until it is renamed or removed, then take effect,
 ///   so only SIGKILL can leave a named one behind.
