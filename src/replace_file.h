@@ -10,16 +10,22 @@
 /// bytes of data. Promises:
 /// - At every moment path names either what it named before, whole, or the new file, whole:
 ///   the data goes to a temporary file beside it, which is renamed onto path once complete.
-/// - The temporary file never outlives the call: it is removed on failure, and what would
-///   end the process meanwhile is held back until it is renamed or removed, then takes
-///   effect. On POSIX systems that is every signal but the faults (only SIGKILL can leave
-///   the file behind); on Windows, Ctrl-C, Ctrl-Break and closing the console, and the file
-///   is marked to be deleted on close while it waits, so that even a process killed outright
-///   leaves nothing, except in the instants of creating and moving the file.
+/// - The temporary file never outlives the call. Where the system has files without a name
+///   (Linux, on most of its file systems), it has none until it is complete, and is given
+///   one just before the rename: even SIGKILL then leaves nothing, but in the window from
+///   the link that names it to the rename (a few microseconds). Elsewhere on POSIX systems
+///   it is named from the start and removed on failure. Either way, every signal but the
+///   faults is held back until it is renamed or removed, then takes effect, so only SIGKILL
+///   can leave a named one behind. On Windows, Ctrl-C, Ctrl-Break and closing the console
+///   are held back the same way, and the file is marked to be deleted on close while it
+///   waits, so that even a process killed outright leaves nothing, except in the instants of
+///   creating and moving the file.
+/// - A temporary name that exists already is never opened or replaced: the next one is tried.
 /// - On POSIX systems, an existing regular file is replaced only where it could be opened
-///   for writing, and the new file takes its permission bits and, where the process may set
-///   them, its owner and group. Any other new file gets 0666 less the umask. A symbolic link
-///   at path is replaced, not followed.
+///   for writing. The new file is readable by its owner alone until its data is written; it
+///   then takes, where the process may set them, the old file's owner and group, and then
+///   its permission bits, set-user-ID and set-group-ID included. Any other new file gets
+///   0666 less the umask. A symbolic link at path is replaced, not followed.
 /// - On Windows, both '/' and '\\' separate directories; a read-only file is refused with
 ///   EACCES, and the new file takes the old one's access control list and its hidden,
 ///   system and not-indexed attributes. A file that another process holds open is waited

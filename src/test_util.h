@@ -12,6 +12,8 @@
 class ScratchDir {
  public:
   ScratchDir();
+  /// A new empty directory in parent.
+  explicit ScratchDir(const std::string& parent);
   ~ScratchDir();
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;
@@ -69,6 +71,7 @@ struct ChildSetup {
   ChildSetup(std::string working_dir = {}) : dir(std::move(working_dir)) {}
   std::string dir;                 ///< working directory
   bool close_stdout = false;       ///< start with standard output closed
+  bool merge_err = false;          ///< standard error into the stream of standard output
   std::function<void()> in_child;  ///< runs in the child just before exec
 };
 
@@ -79,9 +82,11 @@ struct Child {
 };
 
 /// The command line that runs tabmix with args as a user without privileges: as root, a copy
-/// of the binary in bin run through setpriv as uid and gid 65534, else the binary itself.
+/// of the binary in bin run through setpriv as uid and gid 65534 with the supplementary
+/// groups given, else the binary itself.
 std::vector<std::string> unprivileged_tabmix(const class ScratchDir& bin,
-                                             const std::vector<std::string>& args);
+                                             const std::vector<std::string>& args,
+                                             const std::vector<gid_t>& groups = {});
 /// The command line that runs argv, a program built for the target, on this machine: behind
 /// the emulator of a cross build's tests (which also gets any LD_PRELOAD of the child, for
 /// the emulated program), as it is otherwise.

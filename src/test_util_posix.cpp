@@ -36,6 +36,11 @@ void preload_into_emulated_program() {
   if (setenv("QEMU_SET_ENV", setting.c_str(), 1) != 0 || unsetenv("LD_PRELOAD") != 0) _exit(126);
 }
 
+std::string default_parent() {
+  const char* tmp = std::getenv("TMPDIR");
+  return tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+}
+
 }  // namespace
 
 std::vector<std::string> target_command(const std::vector<std::string>& argv) {
@@ -44,10 +49,10 @@ std::vector<std::string> target_command(const std::vector<std::string>& argv) {
   return command;
 }
 
-ScratchDir::ScratchDir() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern =
-      std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/tabmix-test.XXXXXX";
+ScratchDir::ScratchDir() : ScratchDir(default_parent()) {}
+
+ScratchDir::ScratchDir(const std::string& parent) {
+  std::string pattern = parent + "/tabmix-test.XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
   path_ = pattern;
 }
@@ -81,7 +86,8 @@ Child start(const std::vector<std::string>& command, const ChildSetup& setup) {
   if (child.pid < 0) ADD_FAILURE() << "fork: " << std::strerror(errno);
   if (child.pid == 0) {
     const int in = open("/dev/null", O_RDONLY);
-    if (in < 0 || dup2(in, 0) < 0 || dup2(out[1], 1) < 0 || dup2(err[1], 2) < 0) _exit(126);
+    const int err_to = setup.merge_err ? out[1] : err[1];
+    if (in < 0 || dup2(in, 0) < 0 || dup2(out[1], 1) < 0 || dup2(err_to, 2) < 0) _exit(126);
     if (setup.close_stdout) close(1);
     // Every signal at its default action and none blocked, whatever the test runner set.
     struct sigaction default_action {};
@@ -130,13 +136,21 @@ Outcome finish(const Child& child) {
 }
 
 std::vector<std::string> unprivileged_tabmix(const ScratchDir& bin,
-                                             const std::vector<std::string>& args) {
+                                             const std::vector<std::string>& args,
+                                             const std::vector<gid_t>& groups) {
   std::vector<std::string> argv{TABMIX_BINARY};
   if (geteuid() == 0) {
     // Permissions do not stop root: run as nobody, from a copy it can execute.
     fs::copy_file(TABMIX_BINARY, bin / "tabmix");
     if (chmod(bin.path().c_str(), 0755) != 0) ADD_FAILURE() << "chmod: " << std::strerror(errno);
-    argv = {"setpriv", "--reuid", "65534", "--regid", "65534", "--clear-groups"};
+    argv = {"setpriv", "--reuid", "65534", "--regid", "65534"};
+    std::string list;
+    for (const gid_t group : groups) list += (list.empty() ? "" : ",") + std::to_string(group);
+    if (list.empty()) {
+      argv.push_back("--clear-groups");
+    } else {
+      argv.insert(argv.end(), {"--groups", list});
+    }
     for (const std::string& arg : target_command({bin / "tabmix"})) argv.push_back(arg);
   }
   argv.insert(argv.end(), args.begin(), args.end());

@@ -1,0 +1,171 @@
+// Preloaded into tabmix by the tests to put faults into a run at known points. Each comes
+// from the environment:
+//
+//   TABMIX_SHIM_AT=<call> TABMIX_SHIM_SIGNAL=<n>
+//       the call first raises signal n, then does its work;
+//   TABMIX_SHIM_FAIL=<call>=<errno>[:<times>][,...]
+//       the call fails with that errno, every time or its first times (close closes the
+//       descriptor first, as Linux does);
+//   TABMIX_SHIM_WRITE_MAX=<n>
+//       a write writes at most n bytes and returns the count;
+//   TABMIX_SHIM_REPORT=<file>
+//       each write appends "<mode in octal> <link count>\n" of the file written to, as it is
+//       at that moment.
+//
+// The calls are "write" and "close" (of a file other than standard input, output and error),
+// "fchmod", "linkat", "flink" (linkat of a descriptor, AT_EMPTY_PATH, before "linkat" applies
+// to it), "renameat", and "tmpfile" (openat of an unnamed file).
+
+// The shim defines openat and openat64 each under its own name, which the headers would
+// merge for large files.
+#undef _FILE_OFFSET_BITS
+#undef _TIME_BITS
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+template <typename Function>
+Function next(const char* name) {
+  return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+void raise_at(const char* call) {
+  const char* at = std::getenv("TABMIX_SHIM_AT");
+  const char* sig = std::getenv("TABMIX_SHIM_SIGNAL");
+  if (at != nullptr && sig != nullptr && std::strcmp(at, call) == 0) std::raise(std::atoi(sig));
+}
+
+// The errno that TABMIX_SHIM_FAIL gives call, or 0, and how many of its calls fail (0 for
+// all).
+int failure_of(const char* call, unsigned* times) {
+  const char* spec = std::getenv("TABMIX_SHIM_FAIL");
+  const std::size_t length = std::strlen(call);
+  for (const char* p = spec; p != nullptr && *p != '\0';) {
+    if (std::strncmp(p, call, length) == 0 && p[length] == '=') {
+      char* end = nullptr;
+      const long error = std::strtol(p + length + 1, &end, 10);
+      *times = *end == ':' ? static_cast<unsigned>(std::strtoul(end + 1, nullptr, 10)) : 0;
+      return static_cast<int>(error);
+    }
+    p = std::strchr(p, ',');
+    if (p != nullptr) ++p;
+  }
+  return 0;
+}
+
+// Raises the signal meant for call and tells whether the call is to fail, with errno set;
+// calls counts the calls so far.
+bool fault_at(const char* call, unsigned& calls) {
+  raise_at(call);
+  ++calls;
+  unsigned times = 0;
+  const int error = failure_of(call, &times);
+  if (error == 0 || (times != 0 && calls > times)) return false;
+  errno = error;
+  return true;
+}
+
+ssize_t real_write(int fd, const void* data, size_t size) {
+  static const auto real = next<ssize_t (*)(int, const void*, size_t)>("write");
+  return real(fd, data, size);
+}
+
+int real_close(int fd) {
+  static const auto real = next<int (*)(int)>("close");
+  return real(fd);
+}
+
+void report(int fd) {
+  const char* path = std::getenv("TABMIX_SHIM_REPORT");
+  struct stat st {};
+  if (path == nullptr || fstat(fd, &st) != 0) return;
+  char line[64];
+  const int size = std::snprintf(line, sizeof line, "%o %lu\n", st.st_mode & 07777U,
+                                 static_cast<unsigned long>(st.st_nlink));
+  const int out = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (out < 0) return;
+  if (real_write(out, line, static_cast<size_t>(size)) != size) std::abort();
+  real_close(out);
+}
+
+}  // namespace
+
+extern "C" ssize_t write(int fd, const void* data, size_t size) {
+  if (fd <= 2) return real_write(fd, data, size);
+  report(fd);
+  static unsigned calls = 0;
+  if (fault_at("write", calls)) return -1;
+  if (const char* max = std::getenv("TABMIX_SHIM_WRITE_MAX")) {
+    const size_t most = std::strtoul(max, nullptr, 10);
+    if (size > most) size = most;
+  }
+  return real_write(fd, data, size);
+}
+
+extern "C" int close(int fd) {
+  if (fd <= 2) return real_close(fd);
+  const int result = real_close(fd);
+  static unsigned calls = 0;
+  return fault_at("close", calls) ? -1 : result;
+}
+
+extern "C" int fchmod(int fd, mode_t mode) {
+  static const auto real = next<int (*)(int, mode_t)>("fchmod");
+  static unsigned calls = 0;
+  return fault_at("fchmod", calls) ? -1 : real(fd, mode);
+}
+
+extern "C" int linkat(int from_dir, const char* from, int to_dir, const char* to, int flags) {
+  static const auto real = next<int (*)(int, const char*, int, const char*, int)>("linkat");
+  static unsigned descriptor_calls = 0, calls = 0;
+  if ((flags & AT_EMPTY_PATH) != 0 && fault_at("flink", descriptor_calls)) return -1;
+  return fault_at("linkat", calls) ? -1 : real(from_dir, from, to_dir, to, flags);
+}
+
+extern "C" int renameat(int from_dir, const char* from, int to_dir, const char* to) {
+  static const auto real = next<int (*)(int, const char*, int, const char*)>("renameat");
+  static unsigned calls = 0;
+  return fault_at("renameat", calls) ? -1 : real(from_dir, from, to_dir, to);
+}
+
+namespace {
+
+int open_at(const char* name, int dir, const char* path, int flags, va_list args) {
+  const auto real = next<int (*)(int, const char*, int, ...)>(name);
+  // The mode is there when the file may be created.
+  const mode_t mode = (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE
+                          ? static_cast<mode_t>(va_arg(args, unsigned))
+                          : 0;
+  static unsigned calls = 0;
+  if ((flags & O_TMPFILE) == O_TMPFILE && fault_at("tmpfile", calls)) return -1;
+  return real(dir, path, flags, mode);
+}
+
+}  // namespace
+
+extern "C" int openat(int dir, const char* path, int flags, ...) {
+  va_list args;
+  va_start(args, flags);
+  const int fd = open_at("openat", dir, path, flags, args);
+  va_end(args);
+  return fd;
+}
+
+extern "C" int openat64(int dir, const char* path, int flags, ...) {
+  va_list args;
+  va_start(args, flags);
+  const int fd = open_at("openat64", dir, path, flags, args);
+  va_end(args);
+  return fd;
+}
