@@ -60,10 +60,12 @@ ChildSetup with_shim(const std::string& dir, const Way& way, const std::string& 
 TEST(Replacement, ASignalDuringItEndsTheRunAfterwardsWithOneWholeTable) {
   // Every signal whose default action ends a process, but SIGKILL and those that the
   // process's own faults raise; SIGPIPE and SIGXFSZ tabmix ignores.
-  const std::vector<int> signals = {SIGHUP,       SIGINT,   SIGQUIT, SIGABRT,   SIGUSR1,
-                                    SIGUSR2,      SIGALRM,  SIGTERM, SIGXCPU,   SIGVTALRM,
-                                    SIGPROF,      SIGIO,    SIGPWR,  SIGSTKFLT, SIGRTMIN,
-                                    SIGRTMIN + 1, SIGRTMAX, SIGPIPE, SIGXFSZ};
+  std::vector<int> signals = {SIGHUP,  SIGINT,    SIGQUIT,  SIGABRT,      SIGUSR1,   SIGUSR2,
+                              SIGALRM, SIGTERM,   SIGXCPU,  SIGPROF,      SIGVTALRM, SIGIO,
+                              SIGPWR,  SIGSTKFLT, SIGRTMIN, SIGRTMIN + 1, SIGPIPE,   SIGXFSZ};
+  // qemu keeps the last real-time signal of the program it runs for itself: an emulated
+  // tabmix never receives it.
+  if (target_command({}).empty()) signals.push_back(SIGRTMAX);
   const struct {
     const char* at;     // the call of the run that raises it
     rlim_t size_limit;  // below the table's size, the write fails and the old table stays
@@ -242,6 +244,14 @@ TEST(Replacement, TakesAnotherWayWhereTheSystemRefusesOne) {
   }
 }
 
+// The command line of a shell that runs script, then becomes tabmix (as the tests run it)
+// with the arguments 10 x, keeping its process id.
+std::vector<std::string> shell_then_tabmix(const std::string& script) {
+  std::vector<std::string> argv{"sh", "-c", script + " && exec \"$@\" 10 x", "sh"};
+  for (const std::string& arg : target_command({TABMIX_BINARY})) argv.push_back(arg);
+  return argv;
+}
+
 TEST(Replacement, PassesOverTemporaryNamesThatAreTaken) {
   // The shell puts a file or a link at tabmix's first temporary name, then becomes tabmix.
   const struct {
@@ -259,9 +269,7 @@ TEST(Replacement, PassesOverTemporaryNamesThatAreTaken) {
       write_file(top / "victim", "value");
       fs::create_directory(top / "dir");
       write_file(top / "dir/bw_x", "old");
-      const Outcome run =
-          ::run({"sh", "-c", std::string(plant.plant) + " && exec \"$0\" 10 x", TABMIX_BINARY},
-                with_shim(top / "dir", way));
+      const Outcome run = ::run(shell_then_tabmix(plant.plant), with_shim(top / "dir", way));
       EXPECT_EQ(run.status, 0) << what << run.err;
       EXPECT_EQ(read_file(top / "victim"), "value") << what;
       EXPECT_EQ(read_file(top / "dir/bw_x"), expected("bw_x_10")) << what;
