@@ -46,12 +46,17 @@ function(tabmix_harden)
   endif()
   set(compile "")
   set(link "")
+  # Link options for every program that links the targets' code.
+  set(link_users "")
   set(pie OFF)
 
   if(NOT _tabmix_packager_cxx MATCHES "-f(no-)?stack-protector")
     check_cxx_compiler_flag(-fstack-protector-strong TABMIX_HAVE_STACK_PROTECTOR_STRONG)
     if(TABMIX_HAVE_STACK_PROTECTOR_STRONG)
       list(APPEND compile -fstack-protector-strong)
+      # Where the protector's support is a library of its own (libssp with mingw-w64), the
+      # compiler driver links it only when told at link time too.
+      list(APPEND link_users -fstack-protector-strong)
     endif()
   endif()
 
@@ -91,7 +96,9 @@ function(tabmix_harden)
     endif()
     get_target_property(type ${target} TYPE)
     if(type STREQUAL "EXECUTABLE")
-      target_link_options(${target} PRIVATE ${link})
+      target_link_options(${target} PRIVATE ${link} ${link_users})
+    else()
+      target_link_options(${target} INTERFACE ${link_users})
     endif()
   endforeach()
 endfunction()
