@@ -49,9 +49,9 @@ void raise_at(const char* call) {
 // The errno that TABMIX_SHIM_FAIL gives call, or 0, and how many of its calls fail (0 for
 // all).
 int failure_of(const char* call, unsigned* times) {
-  const char* spec = std::getenv("TABMIX_SHIM_FAIL");
+  const char* faults = std::getenv("TABMIX_SHIM_FAIL");
   const std::size_t length = std::strlen(call);
-  for (const char* p = spec; p != nullptr && *p != '\0';) {
+  for (const char* p = faults; p != nullptr && *p != '\0';) {
     if (std::strncmp(p, call, length) == 0 && p[length] == '=') {
       char* end = nullptr;
       const long error = std::strtol(p + length + 1, &end, 10);
