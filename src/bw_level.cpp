@@ -1,5 +1,6 @@
 #include "bw_level.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
@@ -18,6 +19,15 @@ bool bw_parse_level(const char* text, std::int32_t* level) {
     return false;
   *level = static_cast<std::int32_t>(value);
   return true;
+}
+
+bool bw_level_is_plain(const char* text) {
+  // The white space of the C locale, as strtol takes it: the program never sets another.
+  while (std::isspace(static_cast<unsigned char>(*text)) != 0) ++text;
+  if (*text == '+' || *text == '-') ++text;
+  const char* digits = text;
+  while (*text >= '0' && *text <= '9') ++text;
+  return text != digits && *text == '\0';
 }
 
 u16 bw_reciprocal(u16 v) {

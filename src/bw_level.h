@@ -13,6 +13,11 @@
 /// false, leaving *level untouched, when that number lies outside the signed 32-bit range.
 bool bw_parse_level(const char* text, std::int32_t* level);
 
+/// Returns true when bw_parse_level reads all of text: leading white space, an optional sign
+/// and one or more decimal digits, then nothing else (trailing white space included). Any
+/// other text, the empty one too, is read only in part.
+bool bw_level_is_plain(const char* text);
+
 /// Returns 262144 / v rounded down and reduced modulo 65536; 0 for v = 0.
 u16 bw_reciprocal(u16 v);
 

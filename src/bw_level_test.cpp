@@ -18,34 +18,38 @@ std::string trace() {
   return std::string(buffer, bw_format_trace(buffer));
 }
 
-TEST(ParseLevel, TakesWhatAtoiTakesWithinThe32BitRange) {
+TEST(ParseLevel, TakesWhatAtoiTakesWithinThe32BitRangeAndTellsWhetherItTookItAll) {
   const struct {
     const char* text;
     std::int32_t level;
+    bool plain;  // read whole: white space, a sign and digits, nothing after them
   } cases[] = {
-      {"10", 10},
-      {"1", 1},
-      {"0", 0},
-      {"-1", -1},
-      {"abc", 0},
-      {"", 0},
-      {"12abc", 12},
-      {" +7", 7},
-      {"\t\n\v\f\r 5", 5},
-      {"+", 0},
-      {"-", 0},
-      {"- 5", 0},
-      {"0x10", 0},
-      {"  -0012x", -12},
-      {"3.9", 3},
-      {"2147483647", int32_max},
-      {"-2147483648", int32_min},
-      {"+0002147483647", int32_max},
+      {"10", 10, true},
+      {"1", 1, true},
+      {"0", 0, true},
+      {"-1", -1, true},
+      {"abc", 0, false},
+      {"", 0, false},
+      {"12abc", 12, false},
+      {" +7", 7, true},
+      {"\t\n\v\f\r 5", 5, true},
+      {"7 ", 7, false},
+      {"+", 0, false},
+      {"-", 0, false},
+      {"- 5", 0, false},
+      {"0x10", 0, false},
+      {"  -0012x", -12, false},
+      {"-0012", -12, true},
+      {"3.9", 3, false},
+      {"2147483647", int32_max, true},
+      {"-2147483648", int32_min, true},
+      {"+0002147483647", int32_max, true},
   };
   for (const auto& c : cases) {
     std::int32_t level = 99;
     EXPECT_TRUE(bw_parse_level(c.text, &level)) << '"' << c.text << '"';
     EXPECT_EQ(level, c.level) << '"' << c.text << '"';
+    EXPECT_EQ(bw_level_is_plain(c.text), c.plain) << '"' << c.text << '"';
   }
 }
 

@@ -5,15 +5,18 @@
 
 #include "bw_level.h"
 #include "bw_source.h"
+#include "command_line.h"
 #include "output.h"
 #include "process.h"
 
 int main(int argc, char* argv[]) {
   prepare_process();
 
-  if (argc <= 2) {
-    static constexpr char usage[] = "tabmix level(1-10) name\n";
-    (void)write_all(standard_output, usage, sizeof usage - 1);
+  // Too few arguments, --help and --version are answered on standard output, and no file is
+  // written.
+  const Request request = read_request(argc, argv);
+  if (request != Request::table) {
+    answer(request);
     return 0;
   }
   const char* level_text = argv[1];
@@ -24,6 +27,7 @@ int main(int argc, char* argv[]) {
     diagnose({"level out of range: ", level_text});
     return 1;
   }
+  if (!bw_level_is_plain(level_text)) warn_level_read_as(level_text, level);
   bw_derive_level(level);
 
   // The trace is for the reader; a failure to print it must not keep the table from being

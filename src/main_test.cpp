@@ -18,8 +18,6 @@ using Names = std::vector<std::string>;
 
 const char usage[] = "tabmix level(1-10) name\n";
 
-std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
-
 TEST(CommandLine, PrintsTheUsageLineAloneWithFewerThanTwoArguments) {
   for (const Names& args : {Names{}, Names{"10"}, Names{"x"}}) {
     ScratchDir dir;
@@ -43,25 +41,59 @@ TEST(CommandLine, WritesTheTableAndItsTrace) {
   }
 }
 
-TEST(CommandLine, ConvertsTheLevelTextAsAtoiDoes) {
+TEST(CommandLine, AnswersHelpAndVersionAsTheFirstArgumentWithoutWritingAFile) {
+  const std::string version = std::string("tabmix ") + TABMIX_VERSION + "\n";
+  for (const Names& args : {Names{"--help"}, Names{"-h"}, Names{"--help", "x"}, Names{"-h", "x"},
+                            Names{"--help", "10", "x"}, Names{"--version"}, Names{"--version", "x"},
+                            Names{"--version", "10", "x"}}) {
+    const std::string shown = args[0] + (args.size() > 1 ? " " + args[1] : "");
+    ScratchDir dir;
+    const Outcome run = run_tabmix(args, dir.path());
+    EXPECT_EQ(run.status, 0) << shown;
+    if (args[0] == "--version") {
+      EXPECT_EQ(run.out, version) << shown;
+    } else {
+      // The help begins with the usage line and names the options and the manual.
+      EXPECT_EQ(run.out.rfind(usage, 0), 0U) << shown << ": " << run.out;
+      for (const char* part : {"-h, --help", "--version", "man tabmix"})
+        EXPECT_NE(run.out.find(part), std::string::npos) << shown << ": " << part;
+    }
+    EXPECT_EQ(run.err, "") << shown;
+    EXPECT_EQ(dir.names(), Names{}) << shown;
+  }
+}
+
+TEST(CommandLine, WarnsWhenTheLevelTextIsNotAllDigitsAndRunsAsTheLevelItReads) {
   const struct {
     const char* text;
-    const char* first_trace_line;  // pair 0 moves by 28 per level from 60
+    int level;  // as atoi reads the text
+    bool warns;
   } cases[] = {
-      {"abc", "60 = 343(764), 60(4399) => 4369"},
-      {"12abc", "396 = 343(764), 60(4399) => 661"},
-      {" +7", "256 = 343(764), 60(4399) => 1024"},
-      {"-1", "32 = 343(764), 60(4399) => 8192"},
-      {"2147483647", "32 = 343(764), 60(4399) => 8192"},
-      {"-2147483648", "60 = 343(764), 60(4399) => 4369"},
+      {"abc", 0, true},
+      {"", 0, true},
+      {"+", 0, true},
+      {"12abc", 12, true},
+      {" 7 ", 7, true},
+      {"--helpx", 0, true},
+      {"-h5", 0, true},
+      {" +7", 7, false},
+      {"-1", -1, false},
+      {"2147483647", 2147483647, false},
+      {"-2147483648", -2147483647 - 1, false},
   };
   for (const auto& c : cases) {
-    ScratchDir dir;
+    ScratchDir plain_dir, dir;
+    const std::string level = std::to_string(c.level);
+    const Outcome plain = run_tabmix({level, "t"}, plain_dir.path());
     const Outcome run = run_tabmix({c.text, "t"}, dir.path());
-    EXPECT_EQ(run.status, 0) << c.text;
-    EXPECT_EQ(first_line(run.out), c.first_trace_line) << c.text;
-    EXPECT_EQ(run.err, "") << c.text;
-    EXPECT_EQ(dir.names(), Names{"bw_t"}) << c.text;
+    EXPECT_EQ(run.status, 0) << '"' << c.text << '"';
+    EXPECT_EQ(run.out, plain.out) << '"' << c.text << '"';
+    EXPECT_EQ(run.err, c.warns ? "tabmix: warning: level \"" + std::string(c.text) + "\" read as " +
+                                     level + "\n"
+                               : "")
+        << '"' << c.text << '"';
+    EXPECT_EQ(dir.names(), Names{"bw_t"}) << '"' << c.text << '"';
+    EXPECT_EQ(read_file(dir / "bw_t"), table_for(c.level, "t")) << '"' << c.text << '"';
   }
 }
 
