@@ -73,6 +73,7 @@ TEST(CommandLine, WarnsWhenTheLevelTextIsNotAllDigitsAndRunsAsTheLevelItReads) {
       {"", 0, true},
       {"+", 0, true},
       {"12abc", 12, true},
+      {"-5x", -5, true},
       {" 7 ", 7, true},
       {"--helpx", 0, true},
       {"-h5", 0, true},
