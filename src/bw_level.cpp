@@ -1,6 +1,5 @@
 #include "bw_level.h"
 
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
@@ -22,8 +21,9 @@ bool bw_parse_level(const char* text, std::int32_t* level) {
 }
 
 bool bw_level_is_plain(const char* text) {
-  // The white space of the C locale, as strtol takes it: the program never sets another.
-  while (std::isspace(static_cast<unsigned char>(*text)) != 0) ++text;
+  // The white space of the C locale, which strtol skips (the program never sets another):
+  // space, and tab through carriage return.
+  while (*text == ' ' || (*text >= '\t' && *text <= '\r')) ++text;
   if (*text == '+' || *text == '-') ++text;
   const char* digits = text;
   while (*text >= '0' && *text <= '9') ++text;
