@@ -119,6 +119,25 @@ TEST(OutputFailure, ReportsADirectoryTheUserMayNotWrite) {
   EXPECT_EQ(read_file(dir / "bw_x"), "old");
 }
 
+TEST(OutputFailure, ReportsANameEndingInADirectoryAsTheSystemFindsWhatComesBefore) {
+  const struct {
+    const char* name;
+    const char* reason;
+  } cases[] = {
+      {"file/", "Not a directory"},
+      {"file/.", "Not a directory"},
+      {"missing/", "No such file or directory"},
+      {"missing/..", "No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    write_file(dir / "bw_file", "old");
+    expect_write_failure(run_tabmix({"10", c.name}, dir.path()), c.name, c.reason);
+    EXPECT_EQ(dir.names(), Names{"bw_file"}) << c.name;
+    EXPECT_EQ(read_file(dir / "bw_file"), "old") << c.name;
+  }
+}
+
 // The generated file compiled into a program, as its users compile it: the program defines
 // u16, includes the table and prints every entry.
 TEST(GeneratedFile, CompilesAsCAndCxxUnderStrictWarnings) {

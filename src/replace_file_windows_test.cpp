@@ -104,6 +104,9 @@ TEST(Names, FailuresThroughABackslashAreTheSameAsThroughASlash) {
       {"file\\x", "Not a directory"},
       {"dir\\", "Is a directory"},
       {"dir\\..", "Is a directory"},
+      // A name ending in a directory is refused before the system looks for what comes before.
+      {"file\\", "Is a directory"},
+      {"missing\\.", "Is a directory"},
   };
   for (const auto& c : cases) {
     ScratchDir dir;
