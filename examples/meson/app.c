@@ -1,4 +1,4 @@
-/* Prints the first pair of the table that the Makefile generates. */
+/* Prints the first pair of the table that tables/meson.build generates. */
 #include <stdio.h>
 
 #define u16 static const unsigned short
