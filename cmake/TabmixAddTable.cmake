@@ -92,7 +92,8 @@ function(tabmix_add_table target)
   endif()
   set(output "${dir}/bw_${arg_NAME}")
   if(arg_COMPILE)
-    _tabmix_compile_table("${target}" "${dir}" "${arg_NAME}")
+    _tabmix_compile_table("${target}" "${dir}" "${arg_NAME}" "${arg_ELEMENT_TYPE}"
+                          "${arg_INCLUDES}")
   endif()
 
   # The level is kept in a file of its own, rewritten only when it changes, so that every
@@ -156,23 +157,24 @@ macro(_tabmix_check_compile target type type_given)
   endif()
 endmacro()
 
-# Writes bw_<name>.h and bw_<name>.c into <dir> (each configuration's, with a multi-config
-# generator) and adds the source to <target>. The files change only when the call's
-# arguments do; the source is compiled again whenever the table changes.
-function(_tabmix_compile_table target dir name)
+# Writes bw_<name>.h, declaring the array of <element_type>, and bw_<name>.c, defining it,
+# into <dir> (each configuration's, with a multi-config generator), the header including
+# <stdint.h> and the list <includes>, and adds the source to <target>. The files change
+# only when the call's arguments do; the source is compiled again whenever the table does.
+function(_tabmix_compile_table target dir name element_type includes)
   string(TOUPPER "BW_${name}" prefix)
-  set(includes "#include <stdint.h>\n")
-  foreach(header IN LISTS arg_INCLUDES)
-    string(APPEND includes "#include <${header}>\n")
+  set(include_lines "#include <stdint.h>\n")
+  foreach(header IN LISTS includes)
+    string(APPEND include_lines "#include <${header}>\n")
   endforeach()
   set(header_text "/* The table bw_${name}, compiled once by tabmix_add_table. */
 #ifndef ${prefix}_H
 #define ${prefix}_H
-${includes}
+${include_lines}
 /* Number of entries: 42 pairs of a value and its reciprocal. */
 #define ${prefix}_LENGTH 84
 
-extern ${arg_ELEMENT_TYPE} bw_${name}[${prefix}_LENGTH];
+extern ${element_type} bw_${name}[${prefix}_LENGTH];
 
 #endif
 ")
@@ -181,7 +183,7 @@ extern ${arg_ELEMENT_TYPE} bw_${name}[${prefix}_LENGTH];
   set(source_text "/* The one definition of bw_${name}; the table itself is generated. */
 #include \"bw_${name}.h\"
 
-#define u16 ${arg_ELEMENT_TYPE}
+#define u16 ${element_type}
 #include \"bw_${name}\"
 #undef u16
 ")
