@@ -1,4 +1,5 @@
-# tabmix_add_table(<target> LEVEL <level> NAME <name> [OUTPUT_DIRECTORY <dir>])
+# tabmix_add_table(<target> LEVEL <level> NAME <name> [OUTPUT_DIRECTORY <dir>]
+#                  [COMPILE [ELEMENT_TYPE <type>] [INCLUDES <header>...]])
 #
 # Generates the table bw_<name> for <level> in <dir> (default: the current binary directory)
 # and makes <target> wait for it:
@@ -11,24 +12,36 @@
 # again. With a multi-config generator each configuration has its own table, in
 # <dir>/<config>, so that switching configurations regenerates and recompiles nothing.
 #
+# With COMPILE the table is compiled into <target> (an executable or a compiled library) as
+# one definition: <dir> also holds bw_<name>.h, which declares the array extern with its
+# length BW_<NAME>_LENGTH, and bw_<name>.c, which defines it by including bw_<name> with u16
+# defined as <type> (default: const uint16_t) for that include only. <dir> becomes a public
+# include directory, so that whatever links <target> can include the header. INCLUDES names
+# the headers that <type> needs besides <stdint.h> (avr/pgmspace.h for PROGMEM, say).
+#
 # The program it runs on the build machine, the first that applies:
 # - TABMIX_EXECUTABLE, when set: the full path of a tabmix that runs on the build machine;
 # - the installed package's tabmix (find_package(tabmix));
-# - with tabmix's sources in the build (add_subdirectory, FetchContent): the tabmix target,
-#   through CMAKE_CROSSCOMPILING_EMULATOR when cross-compiling with one;
-# - the same, cross-compiling without an emulator: a tabmix built for the build machine with
-#   its default C++ compiler, in <tabmix binary dir>/host, configured once at configure time
-#   and rebuilt when tabmix's sources change.
+# - with tabmix's sources in the build (add_subdirectory, FetchContent): the tabmix target
+#   when not cross-compiling, and in a cross build with TABMIX_USE_EMULATOR on, the target's
+#   tabmix run through CMAKE_CROSSCOMPILING_EMULATOR;
+# - the same, cross-compiling otherwise: a tabmix built for the build machine with its
+#   default C++ compiler, in <tabmix binary dir>/host, configured once at configure time
+#   and rebuilt when tabmix's sources change. Where that machine has no C++ compiler, the
+#   target's tabmix through the emulator, if there is one.
 # The table depends on that program's file: a new tabmix regenerates it.
 #
-# LEVEL must be a decimal integer in the signed 32-bit range and bw_<name> a C identifier;
-# anything else is refused when the project is configured.
+# LEVEL must be a decimal integer in the signed 32-bit range, bw_<name> a C identifier and
+# an ELEMENT_TYPE not empty; anything else is refused when the project is configured.
 
 set(TABMIX_EXECUTABLE "" CACHE FILEPATH
     "Full path of a tabmix that runs on the build machine, for tabmix_add_table to run")
+option(TABMIX_USE_EMULATOR
+       "In a cross build, run the target's tabmix through CMAKE_CROSSCOMPILING_EMULATOR" OFF)
 
 function(tabmix_add_table target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "LEVEL;NAME;OUTPUT_DIRECTORY" "")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "COMPILE" "LEVEL;NAME;OUTPUT_DIRECTORY;ELEMENT_TYPE"
+                        "INCLUDES")
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "tabmix_add_table: unknown arguments: ${arg_UNPARSED_ARGUMENTS}")
   endif()
@@ -46,6 +59,16 @@ function(tabmix_add_table target)
     message(FATAL_ERROR "tabmix_add_table: NAME \"${arg_NAME}\" does not make bw_${arg_NAME} "
                         "a C identifier (ASCII letters, digits and underscores only)")
   endif()
+  # An empty ELEMENT_TYPE leaves arg_ELEMENT_TYPE undefined, as if none had been given.
+  set(type_given FALSE)
+  math(EXPR last "${ARGC} - 1")
+  foreach(i RANGE 1 ${last})
+    if(ARGV${i} STREQUAL "ELEMENT_TYPE")
+      set(type_given TRUE)
+    endif()
+  endforeach()
+  get_target_property(type "${target}" TYPE)
+  _tabmix_check_compile("${target}" "${type}" ${type_given})
   set(dir "${CMAKE_CURRENT_BINARY_DIR}")
   if(DEFINED arg_OUTPUT_DIRECTORY)
     get_filename_component(dir "${arg_OUTPUT_DIRECTORY}" ABSOLUTE
@@ -68,6 +91,10 @@ function(tabmix_add_table target)
     file(MAKE_DIRECTORY "${dir}")
   endif()
   set(output "${dir}/bw_${arg_NAME}")
+  if(arg_COMPILE)
+    _tabmix_compile_table("${target}" "${dir}" "${arg_NAME}" "${arg_ELEMENT_TYPE}"
+                          "${arg_INCLUDES}")
+  endif()
 
   # The level is kept in a file of its own, rewritten only when it changes, so that every
   # generator reruns the command when the level changes, and only then.
@@ -94,12 +121,93 @@ function(tabmix_add_table target)
     add_dependencies("${table_target}" "${program_target}")
   endif()
 
-  get_target_property(type "${target}" TYPE)
-  if(type STREQUAL "INTERFACE_LIBRARY")
+  if(arg_COMPILE)
+    target_include_directories("${target}" PUBLIC "${dir}")
+  elseif(type STREQUAL "INTERFACE_LIBRARY")
     target_include_directories("${target}" INTERFACE "${dir}")
   elseif(NOT type STREQUAL "UTILITY")
     target_include_directories("${target}" PRIVATE "${dir}")
   endif()
+endfunction()
+
+# Refuses an ELEMENT_TYPE or INCLUDES without COMPILE, an empty ELEMENT_TYPE (<type_given>
+# tells whether the keyword was there), and COMPILE for a target that compiles nothing of its
+# own; sets arg_ELEMENT_TYPE to the default type when none was given.
+macro(_tabmix_check_compile target type type_given)
+  if(NOT arg_COMPILE)
+    if(DEFINED arg_INCLUDES OR "INCLUDES" IN_LIST arg_KEYWORDS_MISSING_VALUES)
+      message(FATAL_ERROR "tabmix_add_table: INCLUDES needs COMPILE")
+    elseif(${type_given})
+      message(FATAL_ERROR "tabmix_add_table: ELEMENT_TYPE needs COMPILE")
+    endif()
+  else()
+    if(NOT ${type_given})
+      set(arg_ELEMENT_TYPE "const uint16_t")
+    endif()
+    string(STRIP "${arg_ELEMENT_TYPE}" stripped)
+    if(stripped STREQUAL "")
+      message(FATAL_ERROR "tabmix_add_table: ELEMENT_TYPE \"${arg_ELEMENT_TYPE}\" is empty; give "
+                          "the array's element type, or leave ELEMENT_TYPE out for const uint16_t")
+    endif()
+    if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+      message(FATAL_ERROR "tabmix_add_table: COMPILE needs a target that compiles sources (an "
+                          "executable or a library that is not INTERFACE); ${target} is a "
+                          "${type} target")
+    endif()
+  endif()
+endmacro()
+
+# Writes bw_<name>.h, declaring the array of <element_type>, and bw_<name>.c, defining it,
+# into <dir> (each configuration's, with a multi-config generator), the header including
+# <stdint.h> and the list <includes>, and adds the source to <target>. The files change
+# only when the call's arguments do; the source is compiled again whenever the table does.
+function(_tabmix_compile_table target dir name element_type includes)
+  string(TOUPPER "BW_${name}" prefix)
+  set(include_lines "#include <stdint.h>\n")
+  foreach(header IN LISTS includes)
+    string(APPEND include_lines "#include <${header}>\n")
+  endforeach()
+  set(header_text "/* The table bw_${name}, compiled once by tabmix_add_table. */
+#ifndef ${prefix}_H
+#define ${prefix}_H
+${include_lines}
+/* Number of entries: 42 pairs of a value and its reciprocal. */
+#define ${prefix}_LENGTH 84
+
+extern ${element_type} bw_${name}[${prefix}_LENGTH];
+
+#endif
+")
+  # u16 stands for the element type only while the table is included, so that a u16 of the
+  # project's own is neither needed nor touched.
+  set(source_text "/* The one definition of bw_${name}; the table itself is generated. */
+#include \"bw_${name}.h\"
+
+#define u16 ${element_type}
+#include \"bw_${name}\"
+#undef u16
+")
+  # Each configuration's source is a file of its own, since a source's dependencies cannot
+  # name the configuration.
+  get_property(multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
+  set(configs .)
+  if(multi_config)
+    set(configs ${CMAKE_CONFIGURATION_TYPES})
+  endif()
+  foreach(config IN LISTS configs)
+    string(REPLACE "$<CONFIG>" "${config}" config_dir "${dir}")
+    file(CONFIGURE OUTPUT "${config_dir}/bw_${name}.h" CONTENT "${header_text}" @ONLY)
+    file(CONFIGURE OUTPUT "${config_dir}/bw_${name}.c" CONTENT "${source_text}" @ONLY)
+    set(source "${config_dir}/bw_${name}.c")
+    if(multi_config)
+      target_sources("${target}" PRIVATE "$<$<CONFIG:${config}>:${source}>")
+    else()
+      target_sources("${target}" PRIVATE "${source}")
+    endif()
+    # Compilers that report no included files still compile it again for a new table.
+    set_source_files_properties("${source}" TARGET_DIRECTORY "${target}"
+                                PROPERTIES OBJECT_DEPENDS "${config_dir}/bw_${name}")
+  endforeach()
 endfunction()
 
 # Sets <command> to the command that runs tabmix, <program> to the file or target that the
@@ -124,14 +232,19 @@ function(_tabmix_program command_var program_var program_target_var)
       # The installed program, run as a file: a cross build's emulator is not for it.
       set(command "$<TARGET_FILE:tabmix::tabmix>")
       set(program "${command}")
-    elseif(NOT CMAKE_CROSSCOMPILING OR emulator)
-      # CMake runs the target through its emulator, if any, and builds it first.
+    elseif(NOT CMAKE_CROSSCOMPILING OR (emulator AND TABMIX_USE_EMULATOR))
+      # CMake builds the target first and runs it through its emulator, if any.
       set(command tabmix::tabmix)
       set(program "${target}")
     else()
-      _tabmix_host_program("${target}" command)
-      set(program "${command}")
-      set(program_target tabmix_host)
+      _tabmix_host_program("${target}" "${emulator}" command)
+      if(command STREQUAL "")
+        set(command tabmix::tabmix)
+        set(program "${target}")
+      else()
+        set(program "${command}")
+        set(program_target tabmix_host)
+      endif()
     endif()
   endif()
   set(${command_var} "${command}" PARENT_SCOPE)
@@ -144,8 +257,10 @@ endfunction()
 # here, with the build machine's default C++ compiler: the variables that name the target's
 # compilers, flags and toolchain are left out of its environment. The build runs again when
 # a file of tabmix's sources changes; the program's file changes only when it is relinked,
-# and only then are the tables regenerated.
-function(_tabmix_host_program target program_var)
+# and only then are the tables regenerated. When that tree cannot be configured (no C++
+# compiler for the build machine) and <emulator> is set, <program> is empty: the target's
+# tabmix runs through the emulator instead.
+function(_tabmix_host_program target emulator program_var)
   get_target_property(source_dir "${target}" SOURCE_DIR)
   get_target_property(binary_dir "${target}" BINARY_DIR)
   set(host "${binary_dir}/host")
@@ -158,8 +273,12 @@ function(_tabmix_host_program target program_var)
     set(config_dir /Release)
   endif()
   set(program "${host}${config_dir}/tabmix${CMAKE_HOST_EXECUTABLE_SUFFIX}")
+  get_property(without_host GLOBAL PROPERTY TABMIX_WITHOUT_HOST)
+  if(without_host)
+    set(program "")
+  endif()
   set(${program_var} "${program}" PARENT_SCOPE)
-  if(TARGET tabmix_host)
+  if(TARGET tabmix_host OR without_host)
     return()
   endif()
 
@@ -177,6 +296,13 @@ function(_tabmix_host_program target program_var)
       RESULT_VARIABLE failed OUTPUT_VARIABLE log ERROR_VARIABLE log)
     if(failed)
       file(REMOVE "${host}/CMakeCache.txt")
+      if(emulator)
+        message(STATUS "Configuring tabmix for the build machine failed; the target's tabmix "
+                       "runs through the emulator instead:\n${log}")
+        set_property(GLOBAL PROPERTY TABMIX_WITHOUT_HOST ON)
+        set(${program_var} "" PARENT_SCOPE)
+        return()
+      endif()
       message(FATAL_ERROR "tabmix_add_table: configuring tabmix for the build machine failed; "
                           "set TABMIX_EXECUTABLE or CMAKE_CROSSCOMPILING_EMULATOR instead.\n"
                           "${log}")

@@ -29,3 +29,14 @@ no_work() {
     grep -q 'no work to do' "$log" || { cat "$log"; fail "$what ran something"; }
   fi
 }
+
+# working_tree_repository <source directory> <repository>: makes <repository> a git
+# repository of the sources as they are, uncommitted changes included, on a branch main.
+working_tree_repository() {
+  git clone -q "$1" "$2"
+  git -C "$2" checkout -q -B main
+  git -C "$1" diff HEAD --binary | git -C "$2" apply --allow-empty
+  git -C "$2" add -A
+  git -C "$2" -c user.name=test -c user.email=test@example.invalid \
+    commit -q --allow-empty -m "the working tree"
+}

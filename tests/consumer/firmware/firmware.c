@@ -1,0 +1,37 @@
+/* Writes both compiled tables, one line each: the name and the 84 entries in decimal. */
+#include "bw_first.h"
+#include "bw_second.h"
+#include "output.h"
+
+/* The project's own u16, which the tables' headers leave alone. */
+typedef unsigned short u16;
+
+/* Writes <value> in decimal, then <end>. */
+static void put_number(u16 value, char end) {
+  char text[7];
+  char* at = text + sizeof text;
+  *--at = '\0';
+  *--at = end;
+  do {
+    *--at = (char)('0' + value % 10u);
+    value = (u16)(value / 10u);
+  } while (value != 0u);
+  output_write(at);
+}
+
+/* Writes "<name>: <entries>\n"; <read> gives entry <i> of <length>. */
+static void put_table(const char* name, u16 (*read)(unsigned i), unsigned length) {
+  unsigned i;
+  output_write(name);
+  output_write(": ");
+  for (i = 0; i < length; i++) put_number(read(i), i + 1u < length ? ' ' : '\n');
+}
+
+static u16 first(unsigned i) { return bw_first[i]; }
+static u16 second(unsigned i) { return bw_second[i]; }
+
+int main(void) {
+  put_table("bw_first", first, BW_FIRST_LENGTH);
+  put_table("bw_second", second, BW_SECOND_LENGTH);
+  return 0;
+}

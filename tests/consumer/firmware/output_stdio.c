@@ -1,0 +1,6 @@
+/* Output to standard output, for a build that runs on this machine. */
+#include <stdio.h>
+
+#include "output.h"
+
+void output_write(const char* text) { fputs(text, stdout); }
