@@ -172,6 +172,19 @@ TEST(Replacement, WritesIntoAFileOnlyItsOwnerMayReadAndNamesItWhenComplete) {
   }
 }
 
+// The shim's setting that limits each write to most bytes; none for "".
+Environment writes_of_at_most(const char* most) {
+  if (most[0] == '\0') return {};
+  return {{"TABMIX_SHIM_WRITE_MAX", most}};
+}
+
+// A case of faults and short writes, as its failures name it.
+std::string case_name(const Way& way, const char* fail, const char* most) {
+  std::string name = std::string(way.what) + ", faults '" + fail + "'";
+  if (most[0] != '\0') name += std::string(", writes of at most ") + most + " bytes";
+  return name;
+}
+
 TEST(Replacement, ResumesWritesThatStopShortOrAreInterrupted) {
   const struct {
     const char* fail;  // a write interrupted by a handled signal fails with EINTR (4)
@@ -179,13 +192,11 @@ TEST(Replacement, ResumesWritesThatStopShortOrAreInterrupted) {
   } cases[] = {{"", "1"}, {"", "100"}, {"", "734"}, {"write=4:1", ""}, {"write=4:3", "100"}};
   for (const Way& way : ways) {
     for (const auto& c : cases) {
-      const std::string what = std::string(way.what) + ", " + c.fail + ", " + c.most + " a write";
-      Environment shim;
-      if (c.most[0] != '\0') shim.emplace_back("TABMIX_SHIM_WRITE_MAX", c.most);
+      const std::string what = case_name(way, c.fail, c.most);
       ScratchDir dir;
       write_file(dir / "bw_x", "old");
-      const Outcome run =
-          ::run({TABMIX_BINARY, "10", "x"}, with_shim(dir.path(), way, c.fail, shim));
+      const Outcome run = ::run({TABMIX_BINARY, "10", "x"},
+                                with_shim(dir.path(), way, c.fail, writes_of_at_most(c.most)));
       EXPECT_EQ(run.status, 0) << what;
       EXPECT_EQ(run.err, "") << what;
       EXPECT_EQ(read_file(dir / "bw_x"), expected("bw_x_10")) << what;
@@ -208,14 +219,12 @@ TEST(Replacement, AFailingStepKeepsTheOldTableAndLeavesNothingElse) {
   for (const Way& way : ways) {
     for (const auto& c : cases) {
       if (c.unnamed_only && way.refusal[0] != '\0') continue;
-      const std::string what = std::string(way.what) + ", " + c.fail + ", " + c.most + " a write";
-      Environment shim;
-      if (c.most[0] != '\0') shim.emplace_back("TABMIX_SHIM_WRITE_MAX", c.most);
+      const std::string what = case_name(way, c.fail, c.most);
       ScratchDir dir;
       const std::string old = table_for(3, "x");
       write_file(dir / "bw_x", old);
-      const Outcome run =
-          ::run({TABMIX_BINARY, "10", "x"}, with_shim(dir.path(), way, c.fail, shim));
+      const Outcome run = ::run({TABMIX_BINARY, "10", "x"},
+                                with_shim(dir.path(), way, c.fail, writes_of_at_most(c.most)));
       SCOPED_TRACE(what);
       expect_write_failure(run, "x", std::strerror(c.error));
       EXPECT_EQ(dir.names(), Names{"bw_x"});
