@@ -2,6 +2,7 @@
 // table is being put in place, names in the way, and what the new table keeps of the old one.
 // Faults come from a shim preloaded into tabmix (tests/shim/faults.cpp).
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -171,14 +172,31 @@ TEST(Replacement, WritesIntoAFileOnlyItsOwnerMayReadAndNamesItWhenComplete) {
   }
 }
 
-TEST(Replacement, ResumesShortWritesWhereTheyStopped) {
+// The shim's setting that limits each write to most bytes; none for "".
+Environment writes_of_at_most(const char* most) {
+  if (most[0] == '\0') return {};
+  return {{"TABMIX_SHIM_WRITE_MAX", most}};
+}
+
+// A case of faults and short writes, as its failures name it.
+std::string case_name(const Way& way, const char* fail, const char* most) {
+  std::string name = std::string(way.what) + ", faults '" + fail + "'";
+  if (most[0] != '\0') name += std::string(", writes of at most ") + most + " bytes";
+  return name;
+}
+
+TEST(Replacement, ResumesWritesThatStopShortOrAreInterrupted) {
+  const struct {
+    const char* fail;  // a write interrupted by a handled signal fails with EINTR (4)
+    const char* most;  // bytes a write writes at most, or "" for all
+  } cases[] = {{"", "1"}, {"", "100"}, {"", "734"}, {"write=4:1", ""}, {"write=4:3", "100"}};
   for (const Way& way : ways) {
-    for (const char* most : {"1", "100", "734"}) {
-      const std::string what = std::string(way.what) + ", " + most + " bytes a write";
+    for (const auto& c : cases) {
+      const std::string what = case_name(way, c.fail, c.most);
       ScratchDir dir;
       write_file(dir / "bw_x", "old");
       const Outcome run = ::run({TABMIX_BINARY, "10", "x"},
-                                with_shim(dir.path(), way, "", {{"TABMIX_SHIM_WRITE_MAX", most}}));
+                                with_shim(dir.path(), way, c.fail, writes_of_at_most(c.most)));
       EXPECT_EQ(run.status, 0) << what;
       EXPECT_EQ(run.err, "") << what;
       EXPECT_EQ(read_file(dir / "bw_x"), expected("bw_x_10")) << what;
@@ -191,19 +209,22 @@ TEST(Replacement, AFailingStepKeepsTheOldTableAndLeavesNothingElse) {
   const struct {
     const char* fail;
     int error;
-    bool unnamed_only;  // a step of the unnamed file's way alone
+    bool unnamed_only;      // a step of the unnamed file's way alone
+    const char* most = "";  // bytes a write writes at most: 0, a write that makes no progress
   } cases[] = {
       {"write=28", ENOSPC, false},   {"close=5", EIO, false},     {"fchmod=1", EPERM, false},
       {"renameat=16", EBUSY, false}, {"linkat=31", EMLINK, true}, {"linkat=28", ENOSPC, true},
+      {"", EIO, false, "0"},
   };
   for (const Way& way : ways) {
     for (const auto& c : cases) {
       if (c.unnamed_only && way.refusal[0] != '\0') continue;
-      const std::string what = std::string(way.what) + ", " + c.fail;
+      const std::string what = case_name(way, c.fail, c.most);
       ScratchDir dir;
       const std::string old = table_for(3, "x");
       write_file(dir / "bw_x", old);
-      const Outcome run = ::run({TABMIX_BINARY, "10", "x"}, with_shim(dir.path(), way, c.fail));
+      const Outcome run = ::run({TABMIX_BINARY, "10", "x"},
+                                with_shim(dir.path(), way, c.fail, writes_of_at_most(c.most)));
       SCOPED_TRACE(what);
       expect_write_failure(run, "x", std::strerror(c.error));
       EXPECT_EQ(dir.names(), Names{"bw_x"});
@@ -212,35 +233,61 @@ TEST(Replacement, AFailingStepKeepsTheOldTableAndLeavesNothingElse) {
   }
 }
 
+// Whether this system links an unnamed file by its descriptor for this process.
+bool links_descriptors() {
+  ScratchDir dir;
+  const int fd = open(dir.path().c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  const bool linked = linkat(fd, "", AT_FDCWD, (dir / "probe").c_str(), AT_EMPTY_PATH) == 0;
+  close(fd);
+  return linked;
+}
+
 TEST(Replacement, TakesAnotherWayWhereTheSystemRefusesOne) {
+  // How the unnamed file got its name: the quicker way, by its descriptor, wherever the
+  // system allows it, else through /proc; or not at all, when the named file stood in.
+  enum Link { quicker, proc, none };
   const struct {
     const char* fail;
-    const char* last_write;  // mode and link count
+    const char* writes;  // mode and link count at each write
+    Link link;
   } cases[] = {
+      {"", "600 0\n", quicker},
       // Without the privilege or the kernel to link a descriptor, the link goes through /proc.
-      {"flink=2", "600 0\n"},
+      {"flink=2", "600 0\n", proc},
       // A temporary name taken between looking for a free one and linking it: the next one.
-      {"flink=17:1", "600 0\n"},
-      {"flink=2,linkat=17:1", "600 0\n"},
+      {"flink=17:1", "600 0\n", quicker},
+      {"flink=2,linkat=17:1", "600 0\n", proc},
       // Kernels and file systems without unnamed files refuse them in one of three ways;
       // without /proc an unnamed file cannot be named. The named file then stands in.
-      {"tmpfile=95", "600 1\n"},
-      {"tmpfile=21", "600 1\n"},
-      {"tmpfile=22", "600 1\n"},
-      {"linkat=2", "600 1\n"},
+      {"tmpfile=95", "600 1\n", none},
+      {"tmpfile=21", "600 1\n", none},
+      {"tmpfile=22", "600 1\n", none},
+      {"linkat=2", "600 0\n600 1\n", none},
   };
+  const Link quicker_link = links_descriptors() ? quicker : proc;
   for (const auto& c : cases) {
     ScratchDir report;
     ScratchDir dir;
     write_file(dir / "bw_x", "old");
-    const Outcome run =
-        ::run({TABMIX_BINARY, "10", "x"},
-              with_shim(dir.path(), ways[0], c.fail, {{"TABMIX_SHIM_REPORT", report / "r"}}));
+    const Outcome run = ::run(
+        {TABMIX_BINARY, "10", "x"},
+        with_shim(dir.path(), ways[0], c.fail,
+                  {{"TABMIX_SHIM_REPORT", report / "r"}, {"TABMIX_SHIM_LINKS", report / "links"}}));
     EXPECT_EQ(run.status, 0) << c.fail << run.err;
     EXPECT_EQ(read_file(dir / "bw_x"), expected("bw_x_10")) << c.fail;
     EXPECT_EQ(dir.names(), Names{"bw_x"}) << c.fail;
-    const std::string writes = read_file(report / "r");
-    EXPECT_EQ(writes.substr(writes.size() < 6 ? 0 : writes.size() - 6), c.last_write) << c.fail;
+    EXPECT_EQ(read_file(report / "r"), c.writes) << c.fail;
+    const Link link = c.link == quicker ? quicker_link : c.link;
+    // The descriptor's number in /proc is whatever the process had free.
+    std::string links = fs::exists(report / "links") ? read_file(report / "links") : "";
+    links.erase(
+        std::remove_if(links.begin(), links.end(), [](char d) { return d >= '0' && d <= '9'; }),
+        links.end());
+    EXPECT_EQ(links, link == quicker ? "descriptor\n"
+                     : link == proc  ? "path /proc/self/fd/\n"
+                                     : "")
+        << c.fail;
   }
 }
 

@@ -7,10 +7,14 @@
 //       the call fails with that errno, every time or its first times (close closes the
 //       descriptor first, as Linux does);
 //   TABMIX_SHIM_WRITE_MAX=<n>
-//       a write writes at most n bytes and returns the count;
+//       a write writes at most n bytes and returns the count; with 0, a write writes nothing
+//       and returns 0, and a program that keeps on trying is aborted at the 1000th;
 //   TABMIX_SHIM_REPORT=<file>
 //       each write appends "<mode in octal> <link count>\n" of the file written to, as it is
-//       at that moment.
+//       at that moment;
+//   TABMIX_SHIM_LINKS=<file>
+//       each link that succeeds appends how it named the file: "descriptor\n" for a linkat
+//       of a descriptor (AT_EMPTY_PATH), "path <from>\n" for one of a name.
 //
 // The calls are "write" and "close" (of a file other than standard input, output and error),
 // "fchmod", "linkat", "flink" (linkat of a descriptor, AT_EMPTY_PATH, before "linkat" applies
@@ -86,17 +90,23 @@ int real_close(int fd) {
   return real(fd);
 }
 
-void report(int fd) {
-  const char* path = std::getenv("TABMIX_SHIM_REPORT");
-  struct stat st {};
-  if (path == nullptr || fstat(fd, &st) != 0) return;
-  char line[64];
-  const int size = std::snprintf(line, sizeof line, "%o %lu\n", st.st_mode & 07777U,
-                                 static_cast<unsigned long>(st.st_nlink));
+// Appends line to the file that the setting named names, if it is set.
+void append_to(const char* setting, const char* line, int size) {
+  const char* path = std::getenv(setting);
+  if (path == nullptr) return;
   const int out = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (out < 0) return;
   if (real_write(out, line, static_cast<size_t>(size)) != size) std::abort();
   real_close(out);
+}
+
+void report(int fd) {
+  struct stat st {};
+  if (std::getenv("TABMIX_SHIM_REPORT") == nullptr || fstat(fd, &st) != 0) return;
+  char line[64];
+  const int size = std::snprintf(line, sizeof line, "%o %lu\n", st.st_mode & 07777U,
+                                 static_cast<unsigned long>(st.st_nlink));
+  append_to("TABMIX_SHIM_REPORT", line, size);
 }
 
 }  // namespace
@@ -109,6 +119,9 @@ extern "C" ssize_t write(int fd, const void* data, size_t size) {
   if (const char* max = std::getenv("TABMIX_SHIM_WRITE_MAX")) {
     const size_t most = std::strtoul(max, nullptr, 10);
     if (size > most) size = most;
+    // A caller that takes no progress for an answer would spin for ever.
+    static unsigned nothing_written = 0;
+    if (size == 0 && ++nothing_written == 1000) std::abort();
   }
   return real_write(fd, data, size);
 }
@@ -130,7 +143,16 @@ extern "C" int linkat(int from_dir, const char* from, int to_dir, const char* to
   static const auto real = next<int (*)(int, const char*, int, const char*, int)>("linkat");
   static unsigned descriptor_calls = 0, calls = 0;
   if ((flags & AT_EMPTY_PATH) != 0 && fault_at("flink", descriptor_calls)) return -1;
-  return fault_at("linkat", calls) ? -1 : real(from_dir, from, to_dir, to, flags);
+  if (fault_at("linkat", calls)) return -1;
+  const int result = real(from_dir, from, to_dir, to, flags);
+  if (result == 0) {
+    char line[128];
+    const int size = (flags & AT_EMPTY_PATH) != 0
+                         ? std::snprintf(line, sizeof line, "descriptor\n")
+                         : std::snprintf(line, sizeof line, "path %.100s\n", from);
+    append_to("TABMIX_SHIM_LINKS", line, size);
+  }
+  return result;
 }
 
 extern "C" int renameat(int from_dir, const char* from, int to_dir, const char* to) {
