@@ -1,0 +1,212 @@
+// Replacing the table on Windows when the system refuses or fails: a move refused while
+// another program holds the table, a file system that takes no delete-on-close mark, a file
+// in the way at a temporary name, and what the run asks of the system for itself. The
+// faults come from tabmix_faults, tabmix with its system calls led through fakes
+// (tests/windows/faults.cpp), which also answer as Windows does where wine does not.
+
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "test_util.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+using Settings = std::vector<std::pair<std::string, std::string>>;
+
+// Puts settings into this process's environment, which the processes it starts inherit,
+// for as long as it lives.
+class Environment {
+ public:
+  explicit Environment(Settings settings) : settings_(std::move(settings)) {
+    for (const auto& [name, value] : settings_)
+      EXPECT_NE(SetEnvironmentVariableA(name.c_str(), value.c_str()), 0) << name;
+  }
+  ~Environment() {
+    for (const auto& setting : settings_)
+      (void)SetEnvironmentVariableA(setting.first.c_str(), nullptr);
+  }
+  Environment(const Environment&) = delete;
+  Environment& operator=(const Environment&) = delete;
+
+ private:
+  Settings settings_;
+};
+
+// Runs tabmix_faults with args in dir, with settings in its environment and its report, if
+// any, in the file report.
+Outcome run_with_faults(const std::vector<std::string>& args, const std::string& dir,
+                        Settings settings, const std::string& report) {
+  write_file(report, "");
+  settings.emplace_back("TABMIX_FAULT_REPORT", report);
+  const Environment environment(std::move(settings));
+  std::vector<std::string> argv = {TABMIX_FAULTS_BINARY};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return run(argv, {dir});
+}
+
+// What follows "<call> " on each line of the report that is about call.
+std::vector<std::string> reported(const std::string& report, const std::string& call) {
+  std::vector<std::string> values;
+  const std::string text = read_file(report);
+  for (std::size_t start = 0, end = 0; start < text.size(); start = end + 1) {
+    end = text.find('\n', start);
+    const std::string line = text.substr(start, end - start);
+    if (line.compare(0, call.size() + 1, call + " ") == 0)
+      values.push_back(line.substr(call.size() + 1));
+  }
+  return values;
+}
+
+TEST(RefusedMove, IsRetriedForAboutASecondWhenTheTableIsHeld) {
+  // Windows refuses to replace a file that another process holds open, with a sharing
+  // violation or, often, access denied. Other errors count at once.
+  const struct {
+    const char* what;
+    const char* faults;
+    const char* reason;  // of the failure; nullptr for a run that writes the table
+    std::size_t moves;   // calls of MoveFileExW; 0 for as many as about a second takes
+  } cases[] = {
+      // Windows moves no file that is marked to be deleted on close.
+      {"no fault", "", nullptr, 1},
+      {"access denied, three times", "MoveFileExW=5:3", nullptr, 4},
+      {"a sharing violation, three times", "MoveFileExW=32:3", nullptr, 4},
+      {"access denied, always", "MoveFileExW=5", "Permission denied", 0},
+      {"a sharing violation, always", "MoveFileExW=32", "Permission denied", 0},
+      {"a write-protected disk", "MoveFileExW=19", "Permission denied", 1},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    ScratchDir marks;
+    const std::string old = table_for(3, "x");
+    write_file(dir / "bw_x", old);
+    const Outcome run =
+        run_with_faults({"10", "x"}, dir.path(), {{"TABMIX_FAULTS", c.faults}}, marks / "report");
+    if (c.reason == nullptr) {
+      EXPECT_EQ(run.status, 0) << c.what << ": " << run.err;
+      EXPECT_EQ(read_file(dir / "bw_x"), table_for(10, "x")) << c.what;
+    } else {
+      expect_write_failure(run, "x", c.reason);
+      EXPECT_EQ(read_file(dir / "bw_x"), old) << c.what;
+    }
+    EXPECT_EQ(dir.names(), Names{"bw_x"}) << c.what;
+
+    const std::vector<std::string> moves = reported(marks / "report", "MoveFileExW");
+    if (c.moves != 0) {
+      EXPECT_EQ(moves.size(), c.moves) << c.what;
+    } else {
+      // From the first attempt to the last, measured inside the run.
+      ASSERT_GE(moves.size(), 2U) << c.what;
+      const unsigned long long waited = std::stoull(moves.back()) - std::stoull(moves.front());
+      EXPECT_GE(waited, 900U) << c.what;
+      EXPECT_LE(waited, 5000U) << c.what;
+    }
+  }
+}
+
+TEST(FailedReplacement, LeavesNoTemporaryFileWhereTheDeleteMarkIsRefused) {
+  // Without the mark, the temporary file is removed by its name.
+  const struct {
+    const char* faults;
+    const char* reason;
+  } cases[] = {
+      {"WriteFile=112", "No space left on device"},
+      {"MoveFileExW=19", "Permission denied"},
+      {"SetSecurityInfo=5", "Permission denied"},
+  };
+  for (const char* mark : {"", "SetFileInformationByHandle=50,"}) {
+    for (const auto& c : cases) {
+      const std::string faults = mark + std::string(c.faults);
+      ScratchDir dir;
+      ScratchDir marks;
+      write_file(dir / "bw_x", "old");
+      expect_write_failure(
+          run_with_faults({"10", "x"}, dir.path(), {{"TABMIX_FAULTS", faults}}, marks / "report"),
+          "x", c.reason);
+      EXPECT_EQ(dir.names(), Names{"bw_x"}) << faults;
+      EXPECT_EQ(read_file(dir / "bw_x"), "old") << faults;
+    }
+  }
+}
+
+TEST(TemporaryName, AFileAlreadyThereIsNeverOpened) {
+  // The run's process ID is 4242, so its temporary names are .tabmix.4242.<n>.
+  const struct {
+    int planted;         // files at the first temporary names
+    const char* reason;  // of the failure; nullptr for a run that writes the table
+  } cases[] = {{2, nullptr}, {100, "File exists"}};
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    ScratchDir marks;
+    Names names = {"bw_x"};
+    for (int n = 0; n < c.planted; ++n) {
+      names.push_back(".tabmix.4242." + std::to_string(n));
+      write_file(dir / names.back(), "planted");
+    }
+    std::sort(names.begin(), names.end());
+    write_file(dir / "bw_x", "old");
+
+    const Outcome run =
+        run_with_faults({"10", "x"}, dir.path(), {{"TABMIX_FAULT_PID", "4242"}}, marks / "report");
+    if (c.reason == nullptr) {
+      EXPECT_EQ(run.status, 0) << c.planted << ": " << run.err;
+      EXPECT_EQ(read_file(dir / "bw_x"), table_for(10, "x")) << c.planted;
+    } else {
+      expect_write_failure(run, "x", c.reason);
+      EXPECT_EQ(read_file(dir / "bw_x"), "old") << c.planted;
+    }
+    EXPECT_EQ(dir.names(), names) << c.planted;
+    for (int n = 0; n < c.planted; ++n)
+      EXPECT_EQ(read_file(dir / (".tabmix.4242." + std::to_string(n))), "planted") << n;
+  }
+}
+
+TEST(Replacement, GivesTheNewTableTheInheritanceOfTheOldOnesList) {
+  // A list protected from inheritance stays so, and one that inherits goes on inheriting.
+  // Windows keeps that state with a file's list; wine does not, so the fakes say what the old
+  // table's is and report what the new one is given. A new table keeps what it inherits.
+  const struct {
+    const char* what;
+    bool old_table;
+    bool is_protected;
+    Names given;  // what of a list the new table is given, as SECURITY_INFORMATION flags
+  } cases[] = {
+      {"protected", true, true, {"80000004"}},
+      {"inheriting", true, false, {"20000004"}},
+      {"no old table", false, false, {}},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    ScratchDir marks;
+    if (c.old_table) write_file(dir / "bw_x", "old");
+    Settings settings;
+    if (c.is_protected) settings.emplace_back("TABMIX_FAULT_PROTECTED", "1");
+
+    const Outcome run = run_with_faults({"10", "x"}, dir.path(), settings, marks / "report");
+    EXPECT_EQ(run.status, 0) << c.what << ": " << run.err;
+    EXPECT_EQ(read_file(dir / "bw_x"), table_for(10, "x")) << c.what;
+    EXPECT_EQ(reported(marks / "report", "SetSecurityInfo"), c.given) << c.what;
+  }
+}
+
+TEST(Process, ShowsNoDialogBoxForADriveError) {
+  // Not inherited from here: this process has the system's default.
+  (void)SetErrorMode(0);
+  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"10", "x"}}) {
+    ScratchDir dir;
+    ScratchDir marks;
+    EXPECT_EQ(run_with_faults(args, dir.path(), {}, marks / "report").status, 0);
+    const std::vector<std::string> modes = reported(marks / "report", "error mode");
+    ASSERT_EQ(modes.size(), 1U) << args.size();
+    const unsigned long mode = std::stoul(modes[0]);
+    EXPECT_EQ(mode & SEM_FAILCRITICALERRORS, SEM_FAILCRITICALERRORS) << args.size();
+    EXPECT_EQ(mode & SEM_NOOPENFILEERRORBOX, SEM_NOOPENFILEERRORBOX) << args.size();
+  }
+}
+
+}  // namespace
