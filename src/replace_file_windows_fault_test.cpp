@@ -109,12 +109,14 @@ TEST(RefusedMove, IsRetriedForAboutASecondWhenTheTableIsHeld) {
   }
 }
 
-TEST(FailedReplacement, LeavesNoTemporaryFileWhereTheDeleteMarkIsRefused) {
-  // Without the mark, the temporary file is removed by its name.
+TEST(Replacement, LeavesNoTemporaryFileWhereTheDeleteMarkIsRefused) {
+  // Without the mark, a run still writes the table, and a failed one removes its temporary
+  // file by name.
   const struct {
     const char* faults;
-    const char* reason;
+    const char* reason;  // of the failure; nullptr for a run that writes the table
   } cases[] = {
+      {"", nullptr},
       {"WriteFile=112", "No space left on device"},
       {"MoveFileExW=19", "Permission denied"},
       {"SetSecurityInfo=5", "Permission denied"},
@@ -125,11 +127,16 @@ TEST(FailedReplacement, LeavesNoTemporaryFileWhereTheDeleteMarkIsRefused) {
       ScratchDir dir;
       ScratchDir marks;
       write_file(dir / "bw_x", "old");
-      expect_write_failure(
-          run_with_faults({"10", "x"}, dir.path(), {{"TABMIX_FAULTS", faults}}, marks / "report"),
-          "x", c.reason);
+      const Outcome run =
+          run_with_faults({"10", "x"}, dir.path(), {{"TABMIX_FAULTS", faults}}, marks / "report");
+      if (c.reason == nullptr) {
+        EXPECT_EQ(run.status, 0) << faults << ": " << run.err;
+        EXPECT_EQ(read_file(dir / "bw_x"), table_for(10, "x")) << faults;
+      } else {
+        expect_write_failure(run, "x", c.reason);
+        EXPECT_EQ(read_file(dir / "bw_x"), "old") << faults;
+      }
       EXPECT_EQ(dir.names(), Names{"bw_x"}) << faults;
-      EXPECT_EQ(read_file(dir / "bw_x"), "old") << faults;
     }
   }
 }
