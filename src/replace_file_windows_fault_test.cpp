@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,14 +54,24 @@ Outcome run_with_faults(const std::vector<std::string>& args, const std::string&
 // What follows "<call> " on each line of the report that is about call.
 std::vector<std::string> reported(const std::string& report, const std::string& call) {
   std::vector<std::string> values;
-  const std::string text = read_file(report);
-  for (std::size_t start = 0, end = 0; start < text.size(); start = end + 1) {
-    end = text.find('\n', start);
-    const std::string line = text.substr(start, end - start);
+  std::istringstream text(read_file(report));
+  for (std::string line; std::getline(text, line);)
     if (line.compare(0, call.size() + 1, call + " ") == 0)
       values.push_back(line.substr(call.size() + 1));
-  }
   return values;
+}
+
+// Checks that a run at level 10 with the name x wrote its table into dir or, given the
+// reason, failed for it and left the old table there.
+void expect_table(const Outcome& run, const ScratchDir& dir, const char* reason,
+                  const std::string& old) {
+  if (reason == nullptr) {
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(read_file(dir / "bw_x"), table_for(10, "x"));
+  } else {
+    expect_write_failure(run, "x", reason);
+    EXPECT_EQ(read_file(dir / "bw_x"), old);
+  }
 }
 
 TEST(RefusedMove, IsRetriedForAboutASecondWhenTheTableIsHeld) {
@@ -72,7 +83,7 @@ TEST(RefusedMove, IsRetriedForAboutASecondWhenTheTableIsHeld) {
     const char* reason;  // of the failure; nullptr for a run that writes the table
     std::size_t moves;   // calls of MoveFileExW; 0 for as many as about a second takes
   } cases[] = {
-      // Windows moves no file that is marked to be deleted on close.
+      // The delete mark lifted first: Windows moves no file that is marked to be deleted.
       {"no fault", "", nullptr, 1},
       {"access denied, three times", "MoveFileExW=5:3", nullptr, 4},
       {"a sharing violation, three times", "MoveFileExW=32:3", nullptr, 4},
@@ -81,30 +92,25 @@ TEST(RefusedMove, IsRetriedForAboutASecondWhenTheTableIsHeld) {
       {"a write-protected disk", "MoveFileExW=19", "Permission denied", 1},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     ScratchDir dir;
     ScratchDir marks;
     const std::string old = table_for(3, "x");
     write_file(dir / "bw_x", old);
     const Outcome run =
         run_with_faults({"10", "x"}, dir.path(), {{"TABMIX_FAULTS", c.faults}}, marks / "report");
-    if (c.reason == nullptr) {
-      EXPECT_EQ(run.status, 0) << c.what << ": " << run.err;
-      EXPECT_EQ(read_file(dir / "bw_x"), table_for(10, "x")) << c.what;
-    } else {
-      expect_write_failure(run, "x", c.reason);
-      EXPECT_EQ(read_file(dir / "bw_x"), old) << c.what;
-    }
-    EXPECT_EQ(dir.names(), Names{"bw_x"}) << c.what;
+    expect_table(run, dir, c.reason, old);
+    EXPECT_EQ(dir.names(), Names{"bw_x"});
 
     const std::vector<std::string> moves = reported(marks / "report", "MoveFileExW");
     if (c.moves != 0) {
-      EXPECT_EQ(moves.size(), c.moves) << c.what;
+      EXPECT_EQ(moves.size(), c.moves);
     } else {
       // From the first attempt to the last, measured inside the run.
-      ASSERT_GE(moves.size(), 2U) << c.what;
+      ASSERT_GE(moves.size(), 2U);
       const unsigned long long waited = std::stoull(moves.back()) - std::stoull(moves.front());
-      EXPECT_GE(waited, 900U) << c.what;
-      EXPECT_LE(waited, 5000U) << c.what;
+      EXPECT_GE(waited, 900U);
+      EXPECT_LE(waited, 5000U);
     }
   }
 }
@@ -124,19 +130,14 @@ TEST(Replacement, LeavesNoTemporaryFileWhereTheDeleteMarkIsRefused) {
   for (const char* mark : {"", "SetFileInformationByHandle=50,"}) {
     for (const auto& c : cases) {
       const std::string faults = mark + std::string(c.faults);
+      SCOPED_TRACE(faults);
       ScratchDir dir;
       ScratchDir marks;
       write_file(dir / "bw_x", "old");
       const Outcome run =
           run_with_faults({"10", "x"}, dir.path(), {{"TABMIX_FAULTS", faults}}, marks / "report");
-      if (c.reason == nullptr) {
-        EXPECT_EQ(run.status, 0) << faults << ": " << run.err;
-        EXPECT_EQ(read_file(dir / "bw_x"), table_for(10, "x")) << faults;
-      } else {
-        expect_write_failure(run, "x", c.reason);
-        EXPECT_EQ(read_file(dir / "bw_x"), "old") << faults;
-      }
-      EXPECT_EQ(dir.names(), Names{"bw_x"}) << faults;
+      expect_table(run, dir, c.reason, "old");
+      EXPECT_EQ(dir.names(), Names{"bw_x"});
     }
   }
 }
@@ -148,6 +149,7 @@ TEST(TemporaryName, AFileAlreadyThereIsNeverOpened) {
     const char* reason;  // of the failure; nullptr for a run that writes the table
   } cases[] = {{2, nullptr}, {100, "File exists"}};
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.planted);
     ScratchDir dir;
     ScratchDir marks;
     Names names = {"bw_x"};
@@ -160,14 +162,8 @@ TEST(TemporaryName, AFileAlreadyThereIsNeverOpened) {
 
     const Outcome run =
         run_with_faults({"10", "x"}, dir.path(), {{"TABMIX_FAULT_PID", "4242"}}, marks / "report");
-    if (c.reason == nullptr) {
-      EXPECT_EQ(run.status, 0) << c.planted << ": " << run.err;
-      EXPECT_EQ(read_file(dir / "bw_x"), table_for(10, "x")) << c.planted;
-    } else {
-      expect_write_failure(run, "x", c.reason);
-      EXPECT_EQ(read_file(dir / "bw_x"), "old") << c.planted;
-    }
-    EXPECT_EQ(dir.names(), names) << c.planted;
+    expect_table(run, dir, c.reason, "old");
+    EXPECT_EQ(dir.names(), names);
     for (int n = 0; n < c.planted; ++n)
       EXPECT_EQ(read_file(dir / (".tabmix.4242." + std::to_string(n))), "planted") << n;
   }
@@ -188,6 +184,7 @@ TEST(Replacement, GivesTheNewTableTheInheritanceOfTheOldOnesList) {
       {"no old table", false, false, {}},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     ScratchDir dir;
     ScratchDir marks;
     if (c.old_table) write_file(dir / "bw_x", "old");
@@ -195,9 +192,8 @@ TEST(Replacement, GivesTheNewTableTheInheritanceOfTheOldOnesList) {
     if (c.is_protected) settings.emplace_back("TABMIX_FAULT_PROTECTED", "1");
 
     const Outcome run = run_with_faults({"10", "x"}, dir.path(), settings, marks / "report");
-    EXPECT_EQ(run.status, 0) << c.what << ": " << run.err;
-    EXPECT_EQ(read_file(dir / "bw_x"), table_for(10, "x")) << c.what;
-    EXPECT_EQ(reported(marks / "report", "SetSecurityInfo"), c.given) << c.what;
+    expect_table(run, dir, nullptr, "");
+    EXPECT_EQ(reported(marks / "report", "SetSecurityInfo"), c.given);
   }
 }
 
@@ -205,14 +201,15 @@ TEST(Process, ShowsNoDialogBoxForADriveError) {
   // Not inherited from here: this process has the system's default.
   (void)SetErrorMode(0);
   for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"10", "x"}}) {
+    SCOPED_TRACE(args.size());
     ScratchDir dir;
     ScratchDir marks;
     EXPECT_EQ(run_with_faults(args, dir.path(), {}, marks / "report").status, 0);
     const std::vector<std::string> modes = reported(marks / "report", "error mode");
-    ASSERT_EQ(modes.size(), 1U) << args.size();
+    ASSERT_EQ(modes.size(), 1U);
     const unsigned long mode = std::stoul(modes[0]);
-    EXPECT_EQ(mode & SEM_FAILCRITICALERRORS, SEM_FAILCRITICALERRORS) << args.size();
-    EXPECT_EQ(mode & SEM_NOOPENFILEERRORBOX, SEM_NOOPENFILEERRORBOX) << args.size();
+    EXPECT_EQ(mode & SEM_FAILCRITICALERRORS, SEM_FAILCRITICALERRORS);
+    EXPECT_EQ(mode & SEM_NOOPENFILEERRORBOX, SEM_NOOPENFILEERRORBOX);
   }
 }
 
