@@ -1,0 +1,216 @@
+// Replacing the table on Windows when the system refuses or fails: a move refused while
+// another program holds the table, a file system that takes no delete-on-close mark, a file
+// in the way at a temporary name, and what the run asks of the system for itself. The
+// faults come from tabmix_faults, tabmix with its system calls led through fakes
+// (tests/windows/faults.cpp), which also answer as Windows does where wine does not.
+
+#include <windows.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "test_util.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+using Settings = std::vector<std::pair<std::string, std::string>>;
+
+// Puts settings into this process's environment, which the processes it starts inherit,
+// for as long as it lives.
+class Environment {
+ public:
+  explicit Environment(Settings settings) : settings_(std::move(settings)) {
+    for (const auto& [name, value] : settings_)
+      EXPECT_NE(SetEnvironmentVariableA(name.c_str(), value.c_str()), 0) << name;
+  }
+  ~Environment() {
+    for (const auto& setting : settings_)
+      (void)SetEnvironmentVariableA(setting.first.c_str(), nullptr);
+  }
+  Environment(const Environment&) = delete;
+  Environment& operator=(const Environment&) = delete;
+
+ private:
+  Settings settings_;
+};
+
+// Runs tabmix_faults with args in dir, with settings in its environment and its report, if
+// any, in the file report.
+Outcome run_with_faults(const std::vector<std::string>& args, const std::string& dir,
+                        Settings settings, const std::string& report) {
+  write_file(report, "");
+  settings.emplace_back("TABMIX_FAULT_REPORT", report);
+  const Environment environment(std::move(settings));
+  std::vector<std::string> argv = {TABMIX_FAULTS_BINARY};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return run(argv, {dir});
+}
+
+// What follows "<call> " on each line of the report that is about call.
+std::vector<std::string> reported(const std::string& report, const std::string& call) {
+  std::vector<std::string> values;
+  std::istringstream text(read_file(report));
+  for (std::string line; std::getline(text, line);)
+    if (line.compare(0, call.size() + 1, call + " ") == 0)
+      values.push_back(line.substr(call.size() + 1));
+  return values;
+}
+
+// Checks that a run at level 10 with the name x wrote its table into dir or, given the
+// reason, failed for it and left the old table there.
+void expect_table(const Outcome& run, const ScratchDir& dir, const char* reason,
+                  const std::string& old) {
+  if (reason == nullptr) {
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(read_file(dir / "bw_x"), table_for(10, "x"));
+  } else {
+    expect_write_failure(run, "x", reason);
+    EXPECT_EQ(read_file(dir / "bw_x"), old);
+  }
+}
+
+TEST(RefusedMove, IsRetriedForAboutASecondWhenTheTableIsHeld) {
+  // Windows refuses to replace a file that another process holds open, with a sharing
+  // violation or, often, access denied. Other errors count at once.
+  const struct {
+    const char* what;
+    const char* faults;
+    const char* reason;  // of the failure; nullptr for a run that writes the table
+    std::size_t moves;   // calls of MoveFileExW; 0 for as many as about a second takes
+  } cases[] = {
+      // The delete mark lifted first: Windows moves no file that is marked to be deleted.
+      {"no fault", "", nullptr, 1},
+      {"access denied, three times", "MoveFileExW=5:3", nullptr, 4},
+      {"a sharing violation, three times", "MoveFileExW=32:3", nullptr, 4},
+      {"access denied, always", "MoveFileExW=5", "Permission denied", 0},
+      {"a sharing violation, always", "MoveFileExW=32", "Permission denied", 0},
+      {"a write-protected disk", "MoveFileExW=19", "Permission denied", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    ScratchDir marks;
+    const std::string old = table_for(3, "x");
+    write_file(dir / "bw_x", old);
+    const Outcome run =
+        run_with_faults({"10", "x"}, dir.path(), {{"TABMIX_FAULTS", c.faults}}, marks / "report");
+    expect_table(run, dir, c.reason, old);
+    EXPECT_EQ(dir.names(), Names{"bw_x"});
+
+    const std::vector<std::string> moves = reported(marks / "report", "MoveFileExW");
+    if (c.moves != 0) {
+      EXPECT_EQ(moves.size(), c.moves);
+    } else {
+      // From the first attempt to the last, measured inside the run.
+      ASSERT_GE(moves.size(), 2U);
+      const unsigned long long waited = std::stoull(moves.back()) - std::stoull(moves.front());
+      EXPECT_GE(waited, 900U);
+      EXPECT_LE(waited, 5000U);
+    }
+  }
+}
+
+TEST(Replacement, LeavesNoTemporaryFileWhereTheDeleteMarkIsRefused) {
+  // Without the mark, a run still writes the table, and a failed one removes its temporary
+  // file by name.
+  const struct {
+    const char* faults;
+    const char* reason;  // of the failure; nullptr for a run that writes the table
+  } cases[] = {
+      {"", nullptr},
+      {"WriteFile=112", "No space left on device"},
+      {"MoveFileExW=19", "Permission denied"},
+      {"SetSecurityInfo=5", "Permission denied"},
+  };
+  for (const char* mark : {"", "SetFileInformationByHandle=50,"}) {
+    for (const auto& c : cases) {
+      const std::string faults = mark + std::string(c.faults);
+      SCOPED_TRACE(faults);
+      ScratchDir dir;
+      ScratchDir marks;
+      write_file(dir / "bw_x", "old");
+      const Outcome run =
+          run_with_faults({"10", "x"}, dir.path(), {{"TABMIX_FAULTS", faults}}, marks / "report");
+      expect_table(run, dir, c.reason, "old");
+      EXPECT_EQ(dir.names(), Names{"bw_x"});
+    }
+  }
+}
+
+TEST(TemporaryName, AFileAlreadyThereIsNeverOpened) {
+  // The run's process ID is 4242, so its temporary names are .tabmix.4242.<n>.
+  const struct {
+    int planted;         // files at the first temporary names
+    const char* reason;  // of the failure; nullptr for a run that writes the table
+  } cases[] = {{2, nullptr}, {100, "File exists"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.planted);
+    ScratchDir dir;
+    ScratchDir marks;
+    Names names = {"bw_x"};
+    for (int n = 0; n < c.planted; ++n) {
+      names.push_back(".tabmix.4242." + std::to_string(n));
+      write_file(dir / names.back(), "planted");
+    }
+    std::sort(names.begin(), names.end());
+    write_file(dir / "bw_x", "old");
+
+    const Outcome run =
+        run_with_faults({"10", "x"}, dir.path(), {{"TABMIX_FAULT_PID", "4242"}}, marks / "report");
+    expect_table(run, dir, c.reason, "old");
+    EXPECT_EQ(dir.names(), names);
+    for (int n = 0; n < c.planted; ++n)
+      EXPECT_EQ(read_file(dir / (".tabmix.4242." + std::to_string(n))), "planted") << n;
+  }
+}
+
+TEST(Replacement, GivesTheNewTableTheInheritanceOfTheOldOnesList) {
+  // A list protected from inheritance stays so, and one that inherits goes on inheriting.
+  // Windows keeps that state with a file's list; wine does not, so the fakes say what the old
+  // table's is and report what the new one is given. A new table keeps what it inherits.
+  const struct {
+    const char* what;
+    bool old_table;
+    bool is_protected;
+    Names given;  // what of a list the new table is given, as SECURITY_INFORMATION flags
+  } cases[] = {
+      {"protected", true, true, {"80000004"}},
+      {"inheriting", true, false, {"20000004"}},
+      {"no old table", false, false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    ScratchDir marks;
+    if (c.old_table) write_file(dir / "bw_x", "old");
+    Settings settings;
+    if (c.is_protected) settings.emplace_back("TABMIX_FAULT_PROTECTED", "1");
+
+    const Outcome run = run_with_faults({"10", "x"}, dir.path(), settings, marks / "report");
+    expect_table(run, dir, nullptr, "");
+    EXPECT_EQ(reported(marks / "report", "SetSecurityInfo"), c.given);
+  }
+}
+
+TEST(Process, ShowsNoDialogBoxForADriveError) {
+  // Not inherited from here: this process has the system's default.
+  (void)SetErrorMode(0);
+  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"10", "x"}}) {
+    SCOPED_TRACE(args.size());
+    ScratchDir dir;
+    ScratchDir marks;
+    EXPECT_EQ(run_with_faults(args, dir.path(), {}, marks / "report").status, 0);
+    const std::vector<std::string> modes = reported(marks / "report", "error mode");
+    ASSERT_EQ(modes.size(), 1U);
+    const unsigned long mode = std::stoul(modes[0]);
+    EXPECT_EQ(mode & SEM_FAILCRITICALERRORS, SEM_FAILCRITICALERRORS);
+    EXPECT_EQ(mode & SEM_NOOPENFILEERRORBOX, SEM_NOOPENFILEERRORBOX);
+  }
+}
+
+}  // namespace
