@@ -10,6 +10,7 @@
 
 int main(int argc, char* argv[]) {
   prepare_process();
+  process_arguments(&argc, &argv);
 
   if (argc <= 2) {
     static constexpr char usage[] = "tabmix level(1-10) name\n";
