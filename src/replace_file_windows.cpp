@@ -222,80 +222,11 @@ int put_in_place(const wchar_t* target, wchar_t* temporary, std::size_t dir_size
   return error;
 }
 
-// Tells whether text begins with prefix, in any case.
-bool begins_with(const wchar_t* text, const wchar_t* prefix) {
-  return _wcsnicmp(text, prefix, std::wcslen(prefix)) == 0;
-}
-
-// The longest prefix that the full form of a path gets: "\\?\UNC\".
-constexpr std::size_t long_prefix_size = 8;
-
-// Writes to out the full form of name, a path relative to the current directory cwd:
-// "\\?\", the directory and the components of name, with "." and ".." resolved as POSIX
-// systems resolve them, each directory on the way having to be one. Windows takes such a path
-// as it is, without the rewriting of names that the other forms get, and without their limit
-// of 260 characters. out has room for long_prefix_size characters, cwd, a backslash and name.
-// Sets *dir_size to the length of the directory of the result, its last backslash included.
-// Returns 0 or the errno of the failure.
-int make_full_path(const wchar_t* cwd, const wchar_t* name, wchar_t* out, std::size_t* dir_size) {
-  std::size_t size = 0;
-  const auto append = [&](const wchar_t* text, std::size_t count) {
-    std::wmemcpy(out + size, text, count);
-    size += count;
-  };
-  // The root, which ".." does not leave: a drive (or a volume), or a server's share.
-  std::size_t root_components = 1;
-  if (begins_with(cwd, L"\\\\?\\")) {
-    append(cwd, 4);
-    cwd += 4;
-    if (begins_with(cwd, L"UNC\\")) {
-      append(cwd, 4);
-      cwd += 4;
-      root_components = 2;
-    }
-  } else if (begins_with(cwd, L"\\\\")) {
-    append(L"\\\\?\\UNC\\", long_prefix_size);
-    cwd += 2;
-    root_components = 2;
-  } else {
-    append(L"\\\\?\\", 4);
-  }
-  const wchar_t* root_end = cwd;
-  for (std::size_t i = 0; i < root_components; ++i) {
-    if (i > 0 && is_separator(*root_end)) ++root_end;
-    while (*root_end != L'\0' && !is_separator(*root_end)) ++root_end;
-  }
-  const std::size_t root = size + static_cast<std::size_t>(root_end - cwd);
-  append(cwd, std::wcslen(cwd));
-  while (size > root && is_separator(out[size - 1])) --size;
-
-  bool unchecked = false;  // the last component appended is yet to be seen to be a directory
-  for (const wchar_t* start = name;;) {
-    const wchar_t* end = start;
-    while (*end != L'\0' && !is_separator(*end)) ++end;
-    const std::wstring_view component(start, static_cast<std::size_t>(end - start));
-    if (unchecked) {
-      out[size] = L'\0';
-      const DWORD attributes = GetFileAttributesW(out);
-      if (attributes == INVALID_FILE_ATTRIBUTES) return errno_of(GetLastError());
-      if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return ENOTDIR;
-      unchecked = false;
-    }
-    if (component == L"..") {
-      while (size > root && !is_separator(out[size - 1])) --size;
-      if (size > root) --size;
-    } else if (!component.empty() && component != L".") {
-      append(L"\\", 1);
-      append(component.data(), component.size());
-      unchecked = true;
-    }
-    if (*end == L'\0') break;
-    start = end + 1;
-  }
-  out[size] = L'\0';
-  *dir_size = size;
-  while (!is_separator(out[*dir_size - 1])) --*dir_size;
-  return 0;
+// Tells whether the directory at path is one: 0, or the errno that says why not.
+int directory_error(const wchar_t* path) {
+  const DWORD attributes = GetFileAttributesW(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return errno_of(GetLastError());
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? 0 : ENOTDIR;
 }
 
 // Replaces target, the full form of the path, whose directory is its first dir_size
@@ -355,7 +286,8 @@ int replace_file(char* path, const char* data, std::size_t size) {
   // One block: the wide name; its full form; the current directory, later the temporary
   // file's full name.
   const auto name_size = static_cast<std::size_t>(wide_size);
-  const std::size_t full_size = long_prefix_size + cwd_size + name_size + temporary_name_size;
+  const std::size_t full_size =
+      full_windows_path_extra + cwd_size + name_size + temporary_name_size;
   auto* block = static_cast<wchar_t*>(std::malloc(sizeof(wchar_t) * (name_size + 2 * full_size)));
   if (block == nullptr) return ENOMEM;
   wchar_t* name = block;
@@ -371,7 +303,8 @@ int replace_file(char* path, const char* data, std::size_t size) {
     if (got >= cwd_size) error = ERANGE;  // it has grown since
   }
   std::size_t dir_size = 0;
-  if (error == 0) error = make_full_path(temporary, name, target, &dir_size);
+  if (error == 0)
+    error = make_full_windows_path(temporary, name, directory_error, target, &dir_size);
   if (error == 0) error = replace(target, dir_size, temporary, data, size);
   std::free(block);
   return error;

@@ -1,8 +1,21 @@
 #include "windows_names.h"
 
+#include <cwchar>
+
 namespace {
 
 bool is_separator(char c) { return c == '/' || c == '\\'; }
+bool is_separator(wchar_t c) { return c == L'/' || c == L'\\'; }
+
+// Tells whether text begins with prefix, in any case (both are ASCII here).
+bool begins_with(const wchar_t* text, const wchar_t* prefix) {
+  for (; *prefix != L'\0'; ++text, ++prefix) {
+    const wchar_t c =
+        *text >= L'a' && *text <= L'z' ? static_cast<wchar_t>(*text - L'a' + L'A') : *text;
+    if (c != *prefix) return false;
+  }
+  return true;
+}
 
 char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -59,4 +72,65 @@ bool is_refused_windows_path(std::string_view path) {
     start = i + 1;
   }
   return false;
+}
+
+int make_full_windows_path(const wchar_t* cwd, const wchar_t* name,
+                           int (*directory_error)(const wchar_t* path), wchar_t* out,
+                           std::size_t* dir_size) {
+  std::size_t size = 0;
+  const auto append = [&](const wchar_t* text, std::size_t count) {
+    std::wmemcpy(out + size, text, count);
+    size += count;
+  };
+  // The root, which ".." does not leave: a drive (or a volume), or a server's share.
+  std::size_t root_components = 1;
+  if (begins_with(cwd, L"\\\\?\\")) {
+    append(cwd, 4);
+    cwd += 4;
+    if (begins_with(cwd, L"UNC\\")) {
+      append(cwd, 4);
+      cwd += 4;
+      root_components = 2;
+    }
+  } else if (begins_with(cwd, L"\\\\")) {
+    append(L"\\\\?\\UNC\\", full_windows_path_extra);
+    cwd += 2;
+    root_components = 2;
+  } else {
+    append(L"\\\\?\\", 4);
+  }
+  const wchar_t* root_end = cwd;
+  for (std::size_t i = 0; i < root_components; ++i) {
+    if (i > 0 && is_separator(*root_end)) ++root_end;
+    while (*root_end != L'\0' && !is_separator(*root_end)) ++root_end;
+  }
+  const std::size_t root = size + static_cast<std::size_t>(root_end - cwd);
+  append(cwd, std::wcslen(cwd));
+  while (size > root && is_separator(out[size - 1])) --size;
+
+  bool unchecked = false;  // the last component appended is yet to be seen to be a directory
+  for (const wchar_t* start = name;;) {
+    const wchar_t* end = start;
+    while (*end != L'\0' && !is_separator(*end)) ++end;
+    const std::wstring_view component(start, static_cast<std::size_t>(end - start));
+    if (unchecked) {
+      out[size] = L'\0';
+      if (const int error = directory_error(out); error != 0) return error;
+      unchecked = false;
+    }
+    if (component == L"..") {
+      while (size > root && !is_separator(out[size - 1])) --size;
+      if (size > root) --size;
+    } else if (!component.empty() && component != L".") {
+      append(L"\\", 1);
+      append(component.data(), component.size());
+      unchecked = true;
+    }
+    if (*end == L'\0') break;
+    start = end + 1;
+  }
+  out[size] = L'\0';
+  *dir_size = size;
+  while (!is_separator(out[*dir_size - 1])) --*dir_size;
+  return 0;
 }
