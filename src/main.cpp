@@ -11,6 +11,7 @@
 
 int main(int argc, char* argv[]) {
   prepare_process();
+  process_arguments(&argc, &argv);
 
   // Too few arguments, --help and --version are answered on standard output, and no file is
   // written.

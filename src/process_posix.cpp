@@ -8,3 +8,8 @@ void prepare_process() {
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
 }
+
+void process_arguments(int*, char***) {
+  // The system hands the arguments over as they were given, bytes that are UTF-8 where the
+  // user's are.
+}

@@ -17,8 +17,9 @@
 ///   it is named from the start and removed on failure. Either way, every signal but the
 ///   faults is held back until it is renamed or removed, then takes effect, so only SIGKILL
 ///   can leave a named one behind. On Windows, Ctrl-C, Ctrl-Break and closing the console
-///   are held back the same way, and the file is marked to be deleted on close while it
-///   waits, so that even a process killed outright leaves nothing, except in the instants of
+///   are held back the same way (Ctrl-C and Ctrl-Break then end the process with
+///   STATUS_CONTROL_C_EXIT), and the file is marked to be deleted on close while it waits,
+///   so that even a process killed outright leaves nothing, except in the instants of
 ///   creating and moving the file.
 /// - A temporary name that exists already is never opened or replaced: the next one is tried.
 /// - On POSIX systems, an existing regular file is replaced only where it could be opened
@@ -26,10 +27,13 @@
 ///   then takes, where the process may set them, the old file's owner and group, and then
 ///   its permission bits, set-user-ID and set-group-ID included. Any other new file gets
 ///   0666 less the umask. A symbolic link at path is replaced, not followed.
-/// - On Windows, both '/' and '\\' separate directories; a read-only file is refused with
-///   EACCES, and the new file takes the old one's access control list and its hidden,
-///   system and not-indexed attributes. A file that another process holds open is waited
-///   for, about a second, before the refusal counts.
+/// - On Windows, path is UTF-8 and both '/' and '\\' separate directories. A path that
+///   Windows would read as another name or as a device (see is_refused_windows_path) is
+///   refused with EINVAL; any other is opened as it is, by its full "\\?\" form, with "."
+///   and ".." resolved as on POSIX systems and no limit of 260 characters. A read-only file
+///   is refused with EACCES, and the new file takes the old one's access control list and its
+///   hidden, system and not-indexed attributes. A file that another process holds open is
+///   waited for, about a second, before the refusal counts.
 /// Returns 0, or the errno of the step that failed; a path whose last component is empty,
 /// "." or ".." fails with EISDIR. path may be modified during the call and is restored.
 int replace_file(char* path, const char* data, std::size_t size);

@@ -3,14 +3,15 @@
 // After windows.h, which it needs.
 #include <aclapi.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cwchar>
+#include <string_view>
 
 #include "replace_file.h"
 #include "text.h"
 #include "windows_error.h"
+#include "windows_names.h"
 
 namespace {
 
@@ -65,22 +66,63 @@ int set_permissions(HANDLE file, const Kept& kept) {
 
 bool is_separator(wchar_t c) { return c == L'/' || c == L'\\'; }
 
-bool is_directory_name(const wchar_t* base) {
-  return std::wcscmp(base, L"") == 0 || std::wcscmp(base, L".") == 0 ||
-         std::wcscmp(base, L"..") == 0;
+// Console control events (Ctrl-C, Ctrl-Break, closing the console, logging off, shutting
+// down) are held back while the temporary file exists: the window of the replacement. The
+// handler is registered once and never removed, since removing it waits for every handler
+// call in progress, one of which may be waiting for the window. Windows runs it on a thread
+// of its own.
+SRWLOCK window_lock = SRWLOCK_INIT;
+bool window_open = false;        // guarded by window_lock
+bool event_held = false;         // guarded by window_lock
+HANDLE window_closed = nullptr;  // set whenever the window is closed
+
+// Closing the console, logging off and shutting down end the process once their handler
+// returns, and Windows itself ends it a few seconds after the first; the handler waits for
+// the window that long at most. The window lasts the held-file wait and a little more.
+constexpr DWORD close_wait_ms = 3 * retry_ms;
+
+BOOL WINAPI hold_back(DWORD event) {
+  AcquireSRWLockExclusive(&window_lock);
+  // Outside the window there is nothing to protect: the run ends at once, as the system's
+  // own handler would end it, before the window can open.
+  if (!window_open) ExitProcess(STATUS_CONTROL_C_EXIT);
+  event_held = true;
+  ReleaseSRWLockExclusive(&window_lock);
+  // The main thread ends the run when it closes the window.
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) return TRUE;
+  (void)WaitForSingleObject(window_closed, close_wait_ms);
+  return FALSE;  // on to the system's handler, which ends the process
 }
 
-// Console control events (Ctrl-C, Ctrl-Break, closing the console, logging off) that arrive
-// while the temporary file exists wait in the handler, which Windows runs on a thread of
-// its own, until the file is in place or removed; then the run ends as the event would have
-// ended it.
-std::atomic<bool> event_held{false};
-HANDLE window_closed = nullptr;
+// Opens the window of held control events. Returns 0 or the errno of the failure.
+int open_window() {
+  if (window_closed == nullptr) {
+    const HANDLE closed = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+    if (closed == nullptr) return errno_of(GetLastError());
+    if (SetConsoleCtrlHandler(hold_back, TRUE) == 0) {
+      const int error = errno_of(GetLastError());
+      (void)CloseHandle(closed);
+      return error;
+    }
+    window_closed = closed;
+  }
+  AcquireSRWLockExclusive(&window_lock);
+  (void)ResetEvent(window_closed);
+  window_open = true;
+  event_held = false;
+  ReleaseSRWLockExclusive(&window_lock);
+  return 0;
+}
 
-BOOL WINAPI hold_back(DWORD) {
-  event_held = true;
-  (void)WaitForSingleObject(window_closed, INFINITE);
-  return FALSE;  // on to the system's handler, which ends the process
+// Closes the window; an event that arrived meanwhile ends the run now, with the status
+// Windows gives a program ended by Ctrl-C.
+void close_window() {
+  AcquireSRWLockExclusive(&window_lock);
+  window_open = false;
+  const bool held = event_held;
+  ReleaseSRWLockExclusive(&window_lock);
+  (void)SetEvent(window_closed);
+  if (held) ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 
 // Creates a new file with a name of its own in the directory that temporary begins with
@@ -180,25 +222,18 @@ int put_in_place(const wchar_t* target, wchar_t* temporary, std::size_t dir_size
   return error;
 }
 
-// Replaces target, the wide form of the path; temporary has room for target's directory and
-// a temporary name.
-int replace(const wchar_t* target, wchar_t* temporary, const char* data, std::size_t size) {
-  const wchar_t* base = target;
-  for (const wchar_t* p = target; *p != L'\0'; ++p)
-    if (is_separator(*p)) base = p + 1;
-  if (is_directory_name(base)) return EISDIR;
-  if (std::wcslen(base) > max_component) return ENAMETOOLONG;
+// Tells whether the directory at path is one: 0, or the errno that says why not.
+int directory_error(const wchar_t* path) {
+  const DWORD attributes = GetFileAttributesW(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return errno_of(GetLastError());
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? 0 : ENOTDIR;
+}
 
-  // The directory must be one: Windows reports a file in its place as a missing path.
-  const auto dir_size = static_cast<std::size_t>(base - target);
+// Replaces target, the full form of the path, whose directory is its first dir_size
+// characters; temporary has room for that directory and a temporary name.
+int replace(const wchar_t* target, std::size_t dir_size, wchar_t* temporary, const char* data,
+            std::size_t size) {
   std::wmemcpy(temporary, target, dir_size);
-  if (dir_size > 1) {
-    temporary[dir_size - 1] = L'\0';
-    const DWORD dir = GetFileAttributesW(temporary);
-    if (dir == INVALID_FILE_ATTRIBUTES) return errno_of(GetLastError());
-    if ((dir & FILE_ATTRIBUTE_DIRECTORY) == 0) return ENOTDIR;
-    temporary[dir_size - 1] = target[dir_size - 1];
-  }
 
   // An existing file is kept if it is read-only, as a file without write permission is on
   // POSIX systems. Windows itself refuses to move a file onto a read-only one; wine does not.
@@ -213,45 +248,64 @@ int replace(const wchar_t* target, wchar_t* temporary, const char* data, std::si
     return errno_of(GetLastError());
   }
 
-  int error = 0;
-  event_held = false;
-  window_closed = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  if (window_closed == nullptr) {
-    error = errno_of(GetLastError());
-  } else if (SetConsoleCtrlHandler(hold_back, TRUE) == 0) {
-    error = errno_of(GetLastError());
-    (void)CloseHandle(window_closed);
-  } else {
+  int error = open_window();
+  if (error == 0) {
     error = put_in_place(target, temporary, dir_size, kept, data, size);
-
     // An event that arrived meanwhile takes effect here, with the directory in order.
-    (void)SetConsoleCtrlHandler(hold_back, FALSE);
-    (void)SetEvent(window_closed);
-    if (event_held) ExitProcess(STATUS_CONTROL_C_EXIT);
-    (void)CloseHandle(window_closed);
+    close_window();
   }
   (void)LocalFree(kept.security);
   return error;
 }
 
+// Checks the last component of name, the wide form of the path: it must name a file.
+// Returns 0 or the errno of the refusal.
+int check_base(const wchar_t* name) {
+  const wchar_t* base = name;
+  for (const wchar_t* p = name; *p != L'\0'; ++p)
+    if (is_separator(*p)) base = p + 1;
+  if (std::wcscmp(base, L"") == 0 || std::wcscmp(base, L".") == 0 || std::wcscmp(base, L"..") == 0)
+    return EISDIR;
+  if (std::wcslen(base) > max_component) return ENAMETOOLONG;
+  return 0;
+}
+
 }  // namespace
 
 int replace_file(char* path, const char* data, std::size_t size) {
-  // The name is in the code page of the command line; every separator is found in its wide
-  // form, where no byte of a multi-byte character can pass for one.
-  const int wide_size = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
+  // Names that Windows would take for others, or for devices, are refused before anything
+  // is looked up.
+  if (is_refused_windows_path(path)) return EINVAL;
+  // The name is UTF-8; every separator is found in its wide form, where no unit of a
+  // multi-byte character can pass for one.
+  const int wide_size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
   if (wide_size == 0) return errno_of(GetLastError());
-  const auto target_size = static_cast<std::size_t>(wide_size);
-  auto* block =
-      static_cast<wchar_t*>(std::malloc(sizeof(wchar_t) * (2 * target_size + temporary_name_size)));
+  const DWORD cwd_size = GetCurrentDirectoryW(0, nullptr);  // with the terminating zero
+  if (cwd_size == 0) return errno_of(GetLastError());
+
+  // One block: the wide name; its full form; the current directory, later the temporary
+  // file's full name.
+  const auto name_size = static_cast<std::size_t>(wide_size);
+  const std::size_t full_size =
+      full_windows_path_extra + cwd_size + name_size + temporary_name_size;
+  auto* block = static_cast<wchar_t*>(std::malloc(sizeof(wchar_t) * (name_size + 2 * full_size)));
   if (block == nullptr) return ENOMEM;
-  wchar_t* target = block;
-  wchar_t* temporary = block + target_size;
+  wchar_t* name = block;
+  wchar_t* target = name + name_size;
+  wchar_t* temporary = target + full_size;
   int error = 0;
-  if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path, -1, target, wide_size) == 0)
+  if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, name, wide_size) == 0)
     error = errno_of(GetLastError());
-  else
-    error = replace(target, temporary, data, size);
+  if (error == 0) error = check_base(name);
+  if (error == 0) {
+    const DWORD got = GetCurrentDirectoryW(cwd_size, temporary);
+    if (got == 0) error = errno_of(GetLastError());
+    if (got >= cwd_size) error = ERANGE;  // it has grown since
+  }
+  std::size_t dir_size = 0;
+  if (error == 0)
+    error = make_full_windows_path(temporary, name, directory_error, target, &dir_size);
+  if (error == 0) error = replace(target, dir_size, temporary, data, size);
   std::free(block);
   return error;
 }

@@ -31,12 +31,18 @@ int errno_of(unsigned long windows_error) {
     case ERROR_OUTOFMEMORY:
       return ENOMEM;
     case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_BUFFER_OVERFLOW:  // a name too long for a buffer of the system
       return ENAMETOOLONG;
     case ERROR_DIRECTORY:
       return ENOTDIR;
     case ERROR_INVALID_NAME:
     case ERROR_INVALID_PARAMETER:
+    case ERROR_BAD_DEV_TYPE:  // a device's name where a file's was meant
       return EINVAL;
+    case ERROR_DIR_NOT_EMPTY:
+      return ENOTEMPTY;
+    case ERROR_NOT_SAME_DEVICE:
+      return EXDEV;
     case ERROR_INVALID_HANDLE:
       return EBADF;
     case ERROR_NO_UNICODE_TRANSLATION:

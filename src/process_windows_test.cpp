@@ -1,0 +1,70 @@
+// The arguments as tabmix reads them on Windows: from the command line in UTF-16, whatever
+// the ANSI code page could show.
+
+#include <windows.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "test_util.h"
+
+namespace {
+
+std::wstring widen(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+
+// Runs tabmix with the arguments of the wide command line in dir, standard error to the
+// file err; returns its exit status.
+DWORD run_with_command_line(const std::wstring& arguments, const std::string& dir,
+                            const std::string& err) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  const HANDLE error = CreateFileW(widen(err).c_str(), GENERIC_WRITE, 0, &inherit, CREATE_NEW,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+  EXPECT_NE(error, INVALID_HANDLE_VALUE) << "cannot create " << err;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdError = error;
+  PROCESS_INFORMATION process{};
+  std::wstring command = L"\"" + widen(TABMIX_BINARY) + L"\" " + arguments;
+  DWORD status = 0xffffffff;
+  if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                     widen(dir).c_str(), &startup, &process) == 0) {
+    ADD_FAILURE() << "CreateProcessW: error " << GetLastError();
+  } else {
+    (void)WaitForSingleObject(process.hProcess, INFINITE);
+    (void)GetExitCodeProcess(process.hProcess, &status);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+  }
+  CloseHandle(error);
+  return status;
+}
+
+TEST(Arguments, HalfASurrogatePairNamesNoFile) {
+  // Such a name cannot be spelt in UTF-8; it must not turn into a replacement character
+  // either, which would name another file.
+  const struct {
+    std::wstring name;
+    std::string shown;  // how the messages show it
+  } cases[] = {
+      {L"x\xd800", "x\xed\xa0\x80"},
+      {L"\xdc00y", "\xed\xb0\x80y"},
+      {L"\xde00\xd83d", "\xed\xb8\x80\xed\xa0\xbd"},  // a pair in the wrong order
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    ScratchDir out;
+    EXPECT_EQ(static_cast<int>(run_with_command_line(L"10 " + c.name, dir.path(), out / "err")),
+              -1);
+    EXPECT_EQ(read_file(out / "err"),
+              "tabmix: warning: bw_" + c.shown + " is not a valid C identifier\n" +
+                  "tabmix: cannot write bw_" + c.shown + ": " + std::strerror(EILSEQ) + "\n")
+        << c.shown;
+    EXPECT_EQ(dir.names(), std::vector<std::string>{}) << c.shown;
+  }
+}
+
+}  // namespace

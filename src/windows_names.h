@@ -1,0 +1,38 @@
+// Names as Windows reads them: those it would take for something other than the file they
+// spell, and the full form of a path, in which it takes names as they are.
+
+#ifndef TABMIX_WINDOWS_NAMES_H_
+#define TABMIX_WINDOWS_NAMES_H_
+
+#include <cstddef>
+#include <string_view>
+
+/// Tells whether Windows would turn path (relative, in UTF-8, its components separated by
+/// '/' or '\\') into another name or into something that is not a file: a component ending
+/// in a dot or a space (trimmed off by the system), a reserved device name with or without
+/// an extension (CON, PRN, AUX, NUL, COM0-COM9, LPT0-LPT9 and the superscript COM and LPT
+/// digits, CONIN$, CONOUT$, in any case), a colon (drive letters and alternate data
+/// streams), or a character that file names may not hold (<>"|?* and control characters).
+/// The components "." and ".." are directories, not names, and are not refused.
+bool is_refused_windows_path(std::string_view path);
+
+/// What the full form of a path may add to the lengths of the directory and the name it is
+/// made of: the longest prefix, "\\?\UNC\".
+constexpr std::size_t full_windows_path_extra = 8;
+
+/// Writes to out the full form of name, a path relative to the directory cwd (zero-terminated
+/// UTF-16 on Windows; components separated by '/' or '\\'): "\\?\" and cwd ("\\?\UNC\"
+/// and the share for a cwd "\\server\share\..."), then name's components, with "." and
+/// ".." resolved as POSIX systems resolve them. Windows takes a path of that form as it is,
+/// without rewriting its names, and at any length. directory_error(path) is asked about each
+/// directory of name that another component follows, and gives 0 for a directory, or the
+/// errno that ends the resolution (ENOENT, ENOTDIR); ".." never leaves cwd's drive or share.
+/// The last component of name must be a name (not empty, "." or ".."). out has room for
+/// full_windows_path_extra characters more than cwd and name hold, terminating zeros
+/// included. Sets *dir_size to the length of the result's directory with the backslash after
+/// it. Returns 0 or the errno from directory_error.
+int make_full_windows_path(const wchar_t* cwd, const wchar_t* name,
+                           int (*directory_error)(const wchar_t* path), wchar_t* out,
+                           std::size_t* dir_size);
+
+#endif  // TABMIX_WINDOWS_NAMES_H_
