@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "bw_tables.h"
+#include "error_text.h"
 #include "output.h"
 #include "replace_file.h"
 #include "text.h"
@@ -46,7 +47,8 @@ int bw_write_source(const char* name) {
     std::free(block);
   }
   if (error != 0) {
-    diagnose({"cannot write bw_", name, ": ", std::strerror(error)});
+    char reason[error_text_size];
+    diagnose({"cannot write bw_", name, ": ", error_text(error, reason)});
     return -1;
   }
   return 0;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "error_text.h"
 #include "output.h"
 #include "process.h"
 
@@ -62,7 +63,8 @@ char* put_utf8(char* out, unsigned code_point) {
 }
 
 [[noreturn]] void fail(int error) {
-  diagnose({"cannot read the command line: ", std::strerror(error)});
+  char reason[error_text_size];
+  diagnose({"cannot read the command line: ", error_text(error, reason)});
   std::exit(1);
 }
 

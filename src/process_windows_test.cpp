@@ -61,7 +61,7 @@ TEST(Arguments, HalfASurrogatePairNamesNoFile) {
               -1);
     EXPECT_EQ(read_file(out / "err"),
               "tabmix: warning: bw_" + c.shown + " is not a valid C identifier\n" +
-                  "tabmix: cannot write bw_" + c.shown + ": " + std::strerror(EILSEQ) + "\n")
+                  "tabmix: cannot write bw_" + c.shown + ": Illegal byte sequence\n")
         << c.shown;
     EXPECT_EQ(dir.names(), std::vector<std::string>{}) << c.shown;
   }
