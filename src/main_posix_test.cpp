@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -142,6 +143,13 @@ TEST(OutputFailure, ReportsANameEndingInADirectoryAsTheSystemFindsWhatComesBefor
 // u16, includes the table and prints every entry.
 TEST(GeneratedFile, CompilesAsCAndCxxUnderStrictWarnings) {
   ScratchDir dir;
+  // clang is the one compiler here beyond the build's own: without it the test is skipped,
+  // unless TABMIX_TESTS_NO_SKIP asks for every test to run.
+  if (run({"sh", "-c", "command -v clang && command -v clang++"}, {dir.path()}).status != 0) {
+    if (std::getenv("TABMIX_TESTS_NO_SKIP") != nullptr)
+      FAIL() << "clang is not installed (Debian package clang)";
+    GTEST_SKIP() << "clang is not installed (Debian package clang)";
+  }
   ASSERT_EQ(run_tabmix({"10", "x"}, dir.path()).status, 0);
   bw_derive_level(10);
   std::string values;
