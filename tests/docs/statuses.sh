@@ -76,9 +76,10 @@ check_statuses() {
       while IFS= read -r shown; do
         if [[ -n $shown ]] && shown_matches "$shown" "$line" "$i"; then found=true; fi
       done < <(grep "^$status"$'\t' <<<"$list" | cut -f2-)
-      $found || fail "$document: status $status is shown with" \
-        "'$(grep "^$status"$'\t' <<<"$list" | cut -f2- | paste -sd '|')'," \
-        "but '${case_command[i]}' prints '$line'"
+      $found && continue
+      shown=$(grep "^$status"$'\t' <<<"$list" | cut -f2- | grep . | paste -sd '|') &&
+        shown="'$shown'" || shown="no message"
+      fail "$document: status $status is shown with $shown, but '${case_command[i]}' prints '$line'"
     done <<<"${case_stderr[i]}"
   done
   # Each status listed has a case, and each message shown is a line of one of them.
