@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The exit statuses and messages of tabmix, from one representative run of each, for the
 # checks of the documents that list them (tests/docs/check, tests/man/check). Sourced.
 #
@@ -31,8 +32,8 @@ run_cases() {
     IFS='|' read -r options level name setup <<<"${cases[i]}"
     mkdir -p "$work/case$i"
     (cd "$work/case$i" && PATH="$work/bin:$PATH" bash -c "$setup")
-    # shellcheck disable=SC2086 # the options are words
     set +e
+    # shellcheck disable=SC2086 # the options are words
     (cd "$work/case$i" && exec "$tabmix" $options "$level" "$name") >/dev/null 2>"$work/case$i.err"
     case_status[i]=$?
     set -e
