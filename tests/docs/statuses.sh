@@ -21,6 +21,9 @@ cases=(
   "|10|a-b|"              # bw_a-b is not a C identifier: 0 and a warning
   "|99999999999|x|"       # a level outside the signed 32-bit range
   "|10|y|mkdir bw_y"      # a directory where the table goes: the table cannot be written
+  "-C missing|10|x|"      # a directory to work in that is not there
+  "--foo|10|x|"           # an unknown option
+  "--check|5|x|tabmix 7 x >/dev/null"   # a table of another level than the one checked
 )
 
 run_cases() {
