@@ -3,8 +3,8 @@
 # checks of the documents that list them (tests/docs/check, tests/man/check). Sourced.
 #
 #   run_cases <tabmix> <directory>   runs each case in a directory of its own under
-#                                    <directory>, with tabmix first on PATH, and fills
-#                                    case_command, case_status and case_stderr
+#                                    <directory> (what is done first with tabmix on PATH),
+#                                    and fills case_command, case_status and case_stderr
 #   shown_matches <template> <line> <case>   whether a message shown in a document with
 #                                    placeholders (<level>, <name>, <reason>...) is <line>
 #                                    as the case's run printed it
