@@ -130,7 +130,8 @@ function(tabmix_add_table target)
   endif()
 endfunction()
 
-# Refuses an ELEMENT_TYPE or INCLUDES without COMPILE, an empty ELEMENT_TYPE (<type_given>
+# Refuses an ELEMENT_TYPE or INCLUDES without COMPILE, an INCLUDES with no header, an empty
+# ELEMENT_TYPE (<type_given>
 # tells whether the keyword was there), and COMPILE for a target that compiles nothing of its
 # own; sets arg_ELEMENT_TYPE to the default type when none was given.
 macro(_tabmix_check_compile target type type_given)
@@ -141,6 +142,10 @@ macro(_tabmix_check_compile target type type_given)
       message(FATAL_ERROR "tabmix_add_table: ELEMENT_TYPE needs COMPILE")
     endif()
   else()
+    if("INCLUDES" IN_LIST arg_KEYWORDS_MISSING_VALUES)
+      message(FATAL_ERROR "tabmix_add_table: INCLUDES names no header; name the headers that "
+                          "ELEMENT_TYPE needs, or leave INCLUDES out")
+    endif()
     if(NOT ${type_given})
       set(arg_ELEMENT_TYPE "const uint16_t")
     endif()
@@ -236,6 +241,14 @@ function(_tabmix_program command_var program_var program_target_var)
       # CMake builds the target first and runs it through its emulator, if any.
       set(command tabmix::tabmix)
       set(program "${target}")
+    elseif(TABMIX_USE_EMULATOR)
+      # Run directly, the target's program would fail, or run something else by the build
+      # machine's binfmt handlers; building one for the build machine instead would quietly
+      # ignore what was asked.
+      message(FATAL_ERROR "tabmix_add_table: TABMIX_USE_EMULATOR is ON but "
+                          "CMAKE_CROSSCOMPILING_EMULATOR is not set, so the target's tabmix "
+                          "cannot run; set the emulator, or turn TABMIX_USE_EMULATOR off to "
+                          "build a tabmix for the build machine")
     else()
       _tabmix_host_program("${target}" "${emulator}" command)
       if(command STREQUAL "")
