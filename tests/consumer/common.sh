@@ -10,7 +10,7 @@ exe=""
 # expect <what> <app directory> <values of entries 0, 1 and 83 that each app prints>
 expect() {
   local app got
-  for app in plain readonly linked; do
+  for app in plain readonly linked compiled; do
     got=$("${runner[@]}" "$2/$app$exe" | tr -d '\r')
     [[ $got == "$3" ]] || fail "$1: $app prints '$got', not '$3'"
   done
