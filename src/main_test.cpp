@@ -75,8 +75,7 @@ TEST(CommandLine, WarnsWhenTheLevelTextIsNotAllDigitsAndRunsAsTheLevelItReads) {
       {"12abc", 12, true},
       {"-5x", -5, true},
       {" 7 ", 7, true},
-      {"--helpx", 0, true},
-      {"-h5", 0, true},
+      {"-", 0, true},
       {" +7", 7, false},
       {"-1", -1, false},
       {"2147483647", 2147483647, false},
@@ -95,6 +94,138 @@ TEST(CommandLine, WarnsWhenTheLevelTextIsNotAllDigitsAndRunsAsTheLevelItReads) {
         << '"' << c.text << '"';
     EXPECT_EQ(dir.names(), Names{"bw_t"}) << '"' << c.text << '"';
     EXPECT_EQ(read_file(dir / "bw_t"), table_for(c.level, "t")) << '"' << c.text << '"';
+  }
+}
+
+// The trace that a run at level prints.
+std::string trace_for(int level) {
+  bw_derive_level(level);
+  std::string trace(bw_trace_max, '\0');
+  trace.resize(bw_format_trace(trace.data()));
+  return trace;
+}
+
+TEST(CommandLine, GivesEarlierCommandLinesWithoutOptionsTheSameOutputs) {
+  const struct {
+    Names args;
+    int level;         // what the run derives
+    const char* file;  // what it writes
+    bool warns;        // about the level text
+  } cases[] = {
+      {{"7", "app"}, 7, "bw_app", false}, {{"-5", "x"}, -5, "bw_x", false},
+      {{"+3", "x"}, 3, "bw_x", false},    {{" 7", "x"}, 7, "bw_x", false},
+      {{"-", "x"}, 0, "bw_x", true},      {{"-5x", "x"}, -5, "bw_x", true},
+      {{"10", "-q"}, 10, "bw_-q", false}, {{"10", "--"}, 10, "bw_--", false},
+      {{"abc", "-C"}, 0, "bw_-C", true},  {{"10", "x", "--check", "-q"}, 10, "bw_x", false},
+  };
+  for (const auto& c : cases) {
+    const std::string shown = testing::PrintToString(c.args);
+    ScratchDir dir;
+    const Outcome run = run_tabmix(c.args, dir.path());
+    EXPECT_EQ(run.status, 0) << shown;
+    EXPECT_EQ(run.out, trace_for(c.level)) << shown;
+    const std::string name = std::string(c.file).substr(3);
+    std::string err;
+    if (c.warns)
+      err =
+          "tabmix: warning: level \"" + c.args[0] + "\" read as " + std::to_string(c.level) + "\n";
+    if (!bw_is_identifier(name))
+      err += "tabmix: warning: bw_" + name + " is not a valid C identifier\n";
+    EXPECT_EQ(run.err, err) << shown;
+    EXPECT_EQ(dir.names(), Names{c.file}) << shown;
+    EXPECT_EQ(read_file(dir / c.file), table_for(c.level, name)) << shown;
+  }
+}
+
+TEST(CommandLine, RefusesAWrongOptionWithStatus2BeforeAnythingElse) {
+  const struct {
+    Names args;
+    const char* err;
+  } cases[] = {
+      {{"-x", "10", "x"}, "tabmix: -x: unknown option\n"},
+      {{"--foo", "10", "x"}, "tabmix: --foo: unknown option\n"},
+      {{"-q5", "10", "x"}, "tabmix: -5: unknown option\n"},
+      {{"--quiet=1", "10", "x"}, "tabmix: --quiet: takes no value\n"},
+      {{"-C"}, "tabmix: -C: needs a value\n"},
+      {{"99999999999", "x", "--foo"}, "tabmix: level out of range: 99999999999\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string shown = testing::PrintToString(c.args);
+    ScratchDir dir;
+    write_file(dir / "bw_x", "old");
+    const Outcome run = run_tabmix(c.args, dir.path());
+    EXPECT_EQ(run.status, c.args[0][0] == '-' ? 2 : 1) << shown;
+    EXPECT_EQ(run.out, "") << shown;
+    EXPECT_EQ(run.err, c.err) << shown;
+    EXPECT_EQ(dir.names(), Names{"bw_x"}) << shown;
+    EXPECT_EQ(read_file(dir / "bw_x"), "old") << shown;
+  }
+}
+
+TEST(CommandLine, QuietPrintsNoTraceButTheWarnings) {
+  ScratchDir dir;
+  const Outcome run = run_tabmix({"-q", "abc", "a-b"}, dir.path());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "tabmix: warning: level \"abc\" read as 0\n"
+            "tabmix: warning: bw_a-b is not a valid C identifier\n");
+  EXPECT_EQ(read_file(dir / "bw_a-b"), table_for(0, "a-b"));
+}
+
+TEST(Directory, TakesTheNameRelativeToIt) {
+  const struct {
+    Names options;
+    const char* name;
+    const char* file;  // in the scratch directory
+  } cases[] = {
+      {{"-C", "out"}, "x", "out/bw_x"},
+      {{"-Cout/sub"}, "x", "out/sub/bw_x"},
+      {{"--directory=out"}, "sub/x", "out/bw_sub/x"},
+      {{"--directory", "out/sub/.."}, "x", "out/bw_x"},
+      {{"-C", "missing", "-C", "out"}, "x", "out/bw_x"},  // the last one counts
+      {{"-C", "."}, "x", "bw_x"},
+  };
+  for (const auto& c : cases) {
+    const std::string shown = testing::PrintToString(c.options);
+    ScratchDir dir;
+    fs::create_directories(dir / "out/sub");
+    fs::create_directories(dir / "out/bw_sub");
+    Names args = c.options;
+    args.insert(args.end(), {"10", c.name});
+    const Outcome run = run_tabmix(args, dir.path());
+    EXPECT_EQ(run.status, 0) << shown;
+    EXPECT_EQ(run.out, expected("trace_10")) << shown;
+    EXPECT_EQ(read_file(dir / c.file), table_for(10, c.name)) << shown;
+  }
+  // An absolute directory.
+  ScratchDir dir, elsewhere;
+  EXPECT_EQ(run_tabmix({"-C", elsewhere.path(), "10", "x"}, dir.path()).status, 0);
+  EXPECT_EQ(dir.names(), Names{});
+  EXPECT_EQ(elsewhere.names(), Names{"bw_x"});
+}
+
+TEST(Directory, ThatCannotBeUsedIsNamedAndNothingIsWritten) {
+  const struct {
+    const char* dir;
+    std::string reason;
+  } cases[] = {
+      {"missing", std::strerror(ENOENT)},
+      {"", std::strerror(ENOENT)},
+      {"file", std::strerror(ENOTDIR)},
+      {"missing/..", std::strerror(ENOENT)},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    write_file(dir / "file", "old");
+    const Outcome run = run_tabmix({"-C", c.dir, "10", "x"}, dir.path());
+    EXPECT_EQ(run.status, 1) << c.dir;
+    EXPECT_EQ(run.out, "") << c.dir;
+    EXPECT_EQ(run.err,
+              "tabmix: cannot change to directory " + std::string(c.dir) + ": " + c.reason + "\n")
+        << c.dir;
+    EXPECT_EQ(dir.names(), Names{"file"}) << c.dir;
+    EXPECT_EQ(read_file(dir / "file"), "old") << c.dir;
   }
 }
 
