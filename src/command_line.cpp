@@ -26,6 +26,10 @@ constexpr std::string_view help =
     "Options, before the level (\"--\" ends them; -5, +3 and - are levels):\n"
     "  -C, --directory=dir  write the files in dir, as if run there\n"
     "  -q, --quiet          print no trace\n"
+    "  --c-source           write bw_<name>.c, the table, and bw_<name>.h, its\n"
+    "                       declaration, instead of bw_<name>\n"
+    "  --element-type=type  the array's element type there (const uint16_t)\n"
+    "  --include=header     put #include <header> in bw_<name>.h; repeatable\n"
     "  -h, --help           print this help\n"
     "  --version            print the version\n"
     "\n"
@@ -48,6 +52,10 @@ struct LongOption {
 constexpr LongOption long_options[] = {
     {"directory", Option::directory, true},
     {"quiet", Option::quiet, false},
+    {"check", Option::check, false},
+    {"c-source", Option::c_source, false},
+    {"element-type", Option::element_type, true},
+    {"include", Option::include, true},
     {"help", Option::help, false},
     {"version", Option::version, false},
 };

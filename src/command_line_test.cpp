@@ -10,7 +10,8 @@ namespace {
 using Args = std::vector<std::string>;
 
 // What read_command_line makes of args, written as a short text to compare:
-// "table level|name", "table level|name -q -C dir", "usage", "help", "version",
+// "table level|name", "table level|name -q -C dir --c-source type=T <h1> <h2>", "usage",
+// "help", "version",
 // or "wrong <option>: <problem>".
 std::string read(const Args& args) {
   std::vector<std::string> texts{"tabmix"};
@@ -36,6 +37,11 @@ std::string read(const Args& args) {
   std::string shown = "table " + std::string(command.level) + "|" + command.name;
   if (command.quiet) shown += " -q";
   if (command.directory != nullptr) shown += " -C " + std::string(command.directory);
+  if (command.check) shown += " --check";
+  if (command.c_source) shown += " --c-source";
+  if (command.element_type != nullptr) shown += " type=" + std::string(command.element_type);
+  for (int i = 0; i < command.include_count; ++i)
+    shown += " <" + std::string(command.includes[i]) + ">";
   return shown;
 }
 
@@ -78,6 +84,14 @@ TEST(ReadCommandLine, TakesOptionsBeforeTheLevelAndEverythingElseAsTheLevel) {
       {{"--directory", "d", "10", "x"}, "table 10|x -C d"},
       {{"--dir=d=e", "10", "x"}, "table 10|x -C d=e"},
       {{"--directory=", "10", "x"}, "table 10|x -C "},
+      {{"--check", "10", "x"}, "table 10|x --check"},
+      {{"--ch", "--c-s", "10", "x"}, "table 10|x --check --c-source"},
+      {{"--c-source", "--element-type", "const uint16_t PROGMEM", "10", "x"},
+       "table 10|x --c-source type=const uint16_t PROGMEM"},
+      {{"--element-type=", "--c-source", "10", "x"}, "table 10|x --c-source type="},
+      {{"--include=a.h", "-q", "--include", "b.h", "--c-source", "--inc=-C", "10", "x"},
+       "table 10|x -q --c-source <a.h> <b.h> <-C>"},
+      {{"--include", "--include", "--c-source", "10", "x"}, "table 10|x --c-source <--include>"},
       // Help and version, answered as soon as they are met.
       {{"-h"}, "help"},
       {{"--help", "10", "x"}, "help"},
@@ -100,6 +114,11 @@ TEST(ReadCommandLine, TakesOptionsBeforeTheLevelAndEverythingElseAsTheLevel) {
       {{"-C"}, "wrong -C: needs a value"},
       {{"-q", "--directory"}, "wrong --directory: needs a value"},
       {{"--bogus"}, "wrong --bogus: unknown option"},
+      {{"--c", "10", "x"}, "wrong --c: ambiguous option"},
+      {{"--c-source=yes", "10", "x"}, "wrong --c-source: takes no value"},
+      {{"--element-type=int", "10", "x"}, "wrong --element-type: needs --c-source"},
+      {{"--include", "a.h"}, "wrong --include: needs --c-source"},
+      {{"--c-source", "--include"}, "wrong --include: needs a value"},
   };
   for (const auto& c : cases) EXPECT_EQ(read(c.args), c.read) << testing::PrintToString(c.args);
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "bw_c_source.h"
 #include "bw_level.h"
 #include "bw_source.h"
 #include "command_line.h"
@@ -34,6 +35,11 @@ int main(int argc, char* argv[]) {
     return 1;
   }
   if (!bw_level_is_plain(command.level)) warn_level_read_as(command.level, level);
+  const char* name = command.name;
+  if (command.c_source && !bw_is_identifier(name)) {
+    diagnose({"--c-source: bw_", name, " is not a C identifier"});
+    return 2;
+  }
 
   // From here on the name is taken relative to the directory of -C.
   if (command.directory != nullptr) {
@@ -53,7 +59,15 @@ int main(int argc, char* argv[]) {
     (void)write_all(standard_output, trace, bw_format_trace(trace));
   }
 
-  const char* name = command.name;
+  if (command.c_source) {
+    CSource source;
+    source.name = name;
+    source.level = level;
+    if (command.element_type != nullptr) source.element_type = command.element_type;
+    source.includes = command.includes;
+    source.include_count = command.include_count;
+    return bw_write_c_source(source);
+  }
   if (!bw_is_identifier(name)) diagnose({"warning: bw_", name, " is not a valid C identifier"});
   return bw_write_source(name);
 }

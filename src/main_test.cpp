@@ -229,6 +229,79 @@ TEST(Directory, ThatCannotBeUsedIsNamedAndNothingIsWritten) {
   }
 }
 
+TEST(CSource, WritesTheHeaderAndTheDefinitionInsteadOfTheTable) {
+  const struct {
+    Names args;
+    const char* dir;  // where the pair goes
+    bool traced;
+  } cases[] = {
+      {{"--c-source", "7", "app"}, ".", true},
+      {{"-q", "-C", "out", "--c-source", "7", "app"}, "out", false},
+  };
+  for (const auto& c : cases) {
+    const std::string shown = testing::PrintToString(c.args);
+    ScratchDir dir;
+    fs::create_directory(dir / "out");
+    const Outcome run = run_tabmix(c.args, dir.path());
+    EXPECT_EQ(run.status, 0) << shown;
+    EXPECT_EQ(run.out, c.traced ? trace_for(7) : "") << shown;
+    EXPECT_EQ(run.err, "") << shown;
+    const std::string out = dir / c.dir;
+    const Names pair{"bw_app.c", "bw_app.h"};
+    const Names all{"bw_app.c", "bw_app.h", "out"};
+    if (std::string(c.dir) == "out") {
+      EXPECT_EQ(dir.names(), Names{"out"}) << shown;
+      EXPECT_EQ(ScratchDir::names_in(out), pair) << shown;
+    } else {
+      EXPECT_EQ(dir.names(), all) << shown;
+    }
+    EXPECT_EQ(read_file(out + "/bw_app.h"), expected("bw_app_7.h")) << shown;
+    EXPECT_EQ(read_file(out + "/bw_app.c"), expected("bw_app_7.c")) << shown;
+  }
+}
+
+TEST(CSource, RefusesANameThatIsNoCIdentifierAndItsOptionsWithoutIt) {
+  const struct {
+    Names args;
+    const char* err;
+  } cases[] = {
+      {{"--c-source", "7", "a-b"}, "tabmix: --c-source: bw_a-b is not a C identifier\n"},
+      {{"--c-source", "7", "d/x"}, "tabmix: --c-source: bw_d/x is not a C identifier\n"},
+      {{"--c-source", "-", "x.h"},
+       "tabmix: warning: level \"-\" read as 0\n"
+       "tabmix: --c-source: bw_x.h is not a C identifier\n"},
+      {{"--element-type=int", "7", "app"}, "tabmix: --element-type: needs --c-source\n"},
+      {{"--include", "a.h", "7", "app"}, "tabmix: --include: needs --c-source\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string shown = testing::PrintToString(c.args);
+    ScratchDir dir;
+    fs::create_directory(dir / "bw_d");
+    const Outcome run = run_tabmix(c.args, dir.path());
+    EXPECT_EQ(run.status, 2) << shown;
+    EXPECT_EQ(run.out, "") << shown;
+    EXPECT_EQ(run.err, c.err) << shown;
+    EXPECT_EQ(dir.names(), Names{"bw_d"}) << shown;
+    EXPECT_TRUE(fs::is_empty(dir / "bw_d")) << shown;
+  }
+}
+
+TEST(CSource, WritesTheHeaderFirstAndARunAgainMendsAPairLeftHalfNew) {
+  ScratchDir dir;
+  write_file(dir / "bw_app.h", "old");
+  fs::create_directory(dir / "bw_app.c");  // in the way of the definition
+  const Outcome run = run_tabmix({"-q", "--c-source", "7", "app"}, dir.path());
+  EXPECT_EQ(run.status, failed_run_status);
+  EXPECT_EQ(run.err, "tabmix: cannot write bw_app.c: Is a directory\n");
+  EXPECT_EQ(dir.names(), (Names{"bw_app.c", "bw_app.h"}));
+  EXPECT_EQ(read_file(dir / "bw_app.h"), expected("bw_app_7.h"));
+
+  fs::remove(dir / "bw_app.c");
+  EXPECT_EQ(run_tabmix({"-q", "--c-source", "7", "app"}, dir.path()).status, 0);
+  EXPECT_EQ(read_file(dir / "bw_app.c"), expected("bw_app_7.c"));
+  EXPECT_EQ(dir.names(), (Names{"bw_app.c", "bw_app.h"}));
+}
+
 TEST(CommandLine, RefusesALevelOutsideThe32BitRangeBeforeAnythingElse) {
   for (const char* text : {"2147483648", "-2147483649", " +99999999999999999999999999x"}) {
     ScratchDir dir;
