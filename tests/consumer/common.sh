@@ -40,3 +40,25 @@ working_tree_repository() {
   git -C "$2" -c user.name=test -c user.email=test@example.invalid \
     commit -q --allow-empty -m "the working tree"
 }
+
+# stand_in <file> <tabmix> [<level>] [<log>]: writes <file>, a program that runs <tabmix>
+# with the arguments it is given, the last but one (the level) made <level> when given, and
+# notes each run's arguments in <log> when given. It is replaced whole, as a new tabmix is.
+stand_in() {
+  local note=""
+  [[ -z ${4:-} ]] || note="echo \"\$*\" >>\"$4\""
+  cat >"$1.new" <<SCRIPT
+#!/bin/sh
+$note
+n=0
+for arg; do
+  n=\$((n + 1))
+  if [ -n "${3:-}" ] && [ \$n -eq \$((\$# - 1)) ]; then arg="${3:-}"; fi
+  shift
+  set -- "\$@" "\$arg"
+done
+exec "$2" "\$@"
+SCRIPT
+  chmod +x "$1.new"
+  mv "$1.new" "$1"
+}
