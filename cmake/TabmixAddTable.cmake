@@ -134,7 +134,8 @@ function(tabmix_add_table target)
 
   set(comment "Generating table bw_${arg_NAME} for level ${arg_LEVEL}")
   if(arg_COMPILE)
-    set(comment "Generating table bw_${arg_NAME}, bw_${arg_NAME}.c and bw_${arg_NAME}.h for level ${arg_LEVEL}")
+    string(CONCAT comment "Generating table bw_${arg_NAME}, bw_${arg_NAME}.c and "
+                  "bw_${arg_NAME}.h for level ${arg_LEVEL}")
   endif()
   add_custom_command(
     OUTPUT ${outputs}

@@ -32,6 +32,12 @@ static void put_table(const char* name, u16 (*read)(unsigned i), unsigned length
 #ifdef TABLE_PROGMEM
 #include <avr/pgmspace.h>
 #define ENTRY(table, i) ((u16)pgm_read_word(&(table)[i]))
+/* ESP8266 flash, where .irom.text lies, answers only aligned 32-bit loads: an entry is read
+ * as the half of the word that holds it (the low half for an even index, the core being
+ * little-endian); volatile keeps the compiler from making that a 16-bit load. */
+#elif defined TABLE_IROM
+#define ENTRY(table, i) \
+  ((u16)(((const volatile uint32_t*)(const volatile void*)(table))[(i) / 2u] >> ((i) % 2u * 16u)))
 #else
 #define ENTRY(table, i) ((u16)(table)[i])
 #endif
