@@ -2,7 +2,6 @@
 // derived, and writes the table as a C array definition to the file "bw_<name>".
 
 #include <cstdint>
-#include <cstring>
 
 #include "bw_c_source.h"
 #include "bw_level.h"
