@@ -3,12 +3,12 @@
 // pair bw_<name>.c and bw_<name>.h; --check compares those files instead of writing them.
 
 #include <cstdint>
-#include <cstring>
 
 #include "bw_c_source.h"
 #include "bw_level.h"
 #include "bw_source.h"
 #include "command_line.h"
+#include "error_text.h"
 #include "output.h"
 #include "process.h"
 
@@ -46,7 +46,8 @@ int main(int argc, char* argv[]) {
   if (command.directory != nullptr) {
     const int error = change_directory(command.directory);
     if (error != 0) {
-      diagnose({"cannot change to directory ", command.directory, ": ", std::strerror(error)});
+      char reason[error_text_size];
+      diagnose({"cannot change to directory ", command.directory, ": ", error_text(error, reason)});
       return 1;
     }
   }
