@@ -24,6 +24,9 @@ cases=(
   "-C missing|10|x|"      # a directory to work in that is not there
   "--foo|10|x|"           # an unknown option
   "--check|5|x|tabmix 7 x >/dev/null"   # a table of another level than the one checked
+  "--check|5|y|mkdir bw_y"              # a directory where the checked table should be
+  "--check|5|z|"                        # a checked table that is missing
+  "--check|5|w|echo old >bw_w"          # a checked table that is no level's
 )
 
 run_cases() {
