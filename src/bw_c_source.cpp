@@ -3,14 +3,19 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
-#include <cstring>
 
+#include "bw_check.h"
+#include "bw_level.h"
 #include "bw_tables.h"
+#include "error_text.h"
 #include "output.h"
 #include "replace_file.h"
 #include "text.h"
 
 namespace {
+
+// The words before the level in the first comment.
+constexpr std::string_view level_words = ": the level ";
 
 // Composes a text in out, or, with out nullptr, only counts its length.
 class Text {
@@ -56,9 +61,21 @@ void put_level(Text& text, std::int32_t level) {
 void put_first_comment(Text& text, const CSource& source, std::string_view suffix) {
   char digits[12];  // "-2147483648"
   const char* end = std::to_chars(digits, digits + sizeof digits, source.level).ptr;
-  text << "/* bw_" << source.name << suffix << ": the level "
+  text << "/* bw_" << source.name << suffix << level_words
        << std::string_view(digits, static_cast<std::size_t>(end - digits))
        << " table of tabmix, 42 pairs of a value and its reciprocal. */\n";
+}
+
+// The header and the definition as bw_check_file asks for them.
+std::size_t header_for_check(const void* context, std::int32_t level, char* out) {
+  CSource source = *static_cast<const CSource*>(context);
+  source.level = level;
+  return bw_format_c_header(source, out);
+}
+std::size_t definition_for_check(const void* context, std::int32_t level, char* out) {
+  CSource source = *static_cast<const CSource*>(context);
+  source.level = level;
+  return bw_format_c_definition(source, out);
 }
 
 // Writes the text that format composes to the file "bw_" + name + suffix.
@@ -77,7 +94,8 @@ int write_file(const CSource& source, std::string_view suffix,
     std::free(block);
   }
   if (error != 0) {
-    diagnose({"cannot write bw_", source.name, suffix, ": ", std::strerror(error)});
+    char reason[error_text_size];
+    diagnose({"cannot write bw_", source.name, suffix, ": ", error_text(error, reason)});
     return -1;
   }
   return 0;
@@ -132,4 +150,43 @@ std::size_t bw_format_c_definition(const CSource& source, char* out) {
 int bw_write_c_source(const CSource& source) {
   if (write_file(source, ".h", bw_format_c_header) != 0) return -1;
   return write_file(source, ".c", bw_format_c_definition);
+}
+
+bool bw_c_source_level(std::string_view text, std::int32_t* level) {
+  const std::string_view first_line = text.substr(0, text.find('\n'));
+  const std::size_t at = first_line.find(level_words);
+  if (at == std::string_view::npos) return false;
+  const std::string_view rest = first_line.substr(at + level_words.size());
+  const std::size_t end = rest.find(' ');
+  if (end == std::string_view::npos || end > 11) return false;
+  char number[12] = {};
+  std::memcpy(number, rest.data(), end);
+  return bw_level_is_plain(number) && bw_parse_level(number, level);
+}
+
+int bw_check_c_source(const CSource& source) {
+  const std::size_t path_size = sizeof "bw_" + source.name.size() + 2;
+  char* path = static_cast<char*>(std::malloc(path_size));
+  if (path == nullptr) {
+    char reason[error_text_size];
+    diagnose({"cannot read bw_", source.name, ".c: ", error_text(ENOMEM, reason)});
+    return -1;
+  }
+  char* suffix = put_text(put_text(path, "bw_"), source.name);
+  CheckedFile file;
+  file.path = std::string_view(path, path_size - 1);
+  file.context = &source;
+  file.level_of = bw_c_source_level;
+  put_text(suffix, ".c");
+  file.kind = "table";
+  file.format = definition_for_check;
+  int status = bw_check_file(file, source.level);
+  if (status == 0) {
+    put_text(suffix, ".h");
+    file.kind = "header";
+    file.format = header_for_check;
+    status = bw_check_file(file, source.level);
+  }
+  std::free(path);
+  return status;
 }

@@ -31,4 +31,11 @@ std::size_t bw_format_c_definition(const CSource& source, char* out);
 /// whole as replace_file does. Returns 0, or -1 after printing why on standard error.
 int bw_write_c_source(const CSource& source);
 
+/// The level that a file of the pair names in its first comment; false when it names none.
+bool bw_c_source_level(std::string_view text, std::int32_t* level);
+
+/// Compares bw_<name>.c, then bw_<name>.h, with what bw_write_c_source writes, as
+/// bw_check_file does, up to the first that differs. Returns 0, bw_check_differs or -1.
+int bw_check_c_source(const CSource& source);
+
 #endif  // TABMIX_BW_C_SOURCE_H_

@@ -26,6 +26,9 @@ constexpr std::string_view help =
     "Options, before the level (\"--\" ends them; -5, +3 and - are levels):\n"
     "  -C, --directory=dir  write the files in dir, as if run there\n"
     "  -q, --quiet          print no trace\n"
+    "  --check              write nothing; exit with status 3, naming the first\n"
+    "                       difference, unless the files hold what the same command\n"
+    "                       without --check writes\n"
     "  --c-source           write bw_<name>.c, the table, and bw_<name>.h, its\n"
     "                       declaration, instead of bw_<name>\n"
     "  --element-type=type  the array's element type there (const uint16_t)\n"
@@ -34,7 +37,7 @@ constexpr std::string_view help =
     "  --version            print the version\n"
     "\n"
     "Exit status: 0 done; 1 level out of range or dir unusable; 2 wrong options;\n"
-    "255 the file could not be written.\n"
+    "3 --check found a difference; 255 a file could not be written or read.\n"
     "\n"
     "The full description: man tabmix\n";
 

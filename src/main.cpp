@@ -2,12 +2,12 @@
 // derived, and writes the table as a C array definition to the file "bw_<name>".
 
 #include <cstdint>
-#include <cstring>
 
 #include "bw_c_source.h"
 #include "bw_level.h"
 #include "bw_source.h"
 #include "command_line.h"
+#include "error_text.h"
 #include "output.h"
 #include "process.h"
 
@@ -45,7 +45,8 @@ int main(int argc, char* argv[]) {
   if (command.directory != nullptr) {
     const int error = change_directory(command.directory);
     if (error != 0) {
-      diagnose({"cannot change to directory ", command.directory, ": ", std::strerror(error)});
+      char reason[error_text_size];
+      diagnose({"cannot change to directory ", command.directory, ": ", error_text(error, reason)});
       return 1;
     }
   }
@@ -54,7 +55,7 @@ int main(int argc, char* argv[]) {
 
   // The trace is for the reader; a failure to print it must not keep the table from being
   // written.
-  if (!command.quiet) {
+  if (!command.quiet && !command.check) {
     char trace[bw_trace_max];
     (void)write_all(standard_output, trace, bw_format_trace(trace));
   }
@@ -66,8 +67,9 @@ int main(int argc, char* argv[]) {
     if (command.element_type != nullptr) source.element_type = command.element_type;
     source.includes = command.includes;
     source.include_count = command.include_count;
-    return bw_write_c_source(source);
+    return command.check ? bw_check_c_source(source) : bw_write_c_source(source);
   }
+  if (command.check) return bw_check_source(name, level);
   if (!bw_is_identifier(name)) diagnose({"warning: bw_", name, " is not a valid C identifier"});
   return bw_write_source(name);
 }

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -108,6 +109,29 @@ TEST(OutputFailure, KeepsTheOldTableWhenAWriteFails) {
   }
 }
 
+TEST(OutputFile, TakesANameThatIsNoUtf8AsItIsAndShowsItAsUtf8) {
+  // The bytes name the file, as the system takes them; the messages, read as text by
+  // terminals and build logs, get U+FFFD in place of what is no UTF-8, as on Windows.
+  const struct {
+    std::string name;
+    std::string shown;
+  } cases[] = {
+      {"x\xff", "x\xef\xbf\xbd"},
+      {"\xed\xa0\x80y", "\xef\xbf\xbdy"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    fs::create_directory(dir / "bw_d");
+    const Outcome run = run_tabmix({"10", c.name}, dir.path());
+    EXPECT_EQ(run.status, 0) << c.shown;
+    EXPECT_EQ(run.err, "tabmix: warning: bw_" + c.shown + " is not a valid C identifier\n");
+    EXPECT_EQ(read_file(dir / ("bw_" + c.name)), table_for(10, c.name)) << c.shown;
+
+    const Outcome failed = run_tabmix({"10", "d/" + c.name + "/x"}, dir.path());
+    expect_write_failure(failed, "d/" + c.shown + "/x", "No such file or directory");
+  }
+}
+
 TEST(OutputFailure, ReportsADirectoryTheUserMayNotWrite) {
   ScratchDir bin;
   ScratchDir dir;
@@ -142,6 +166,13 @@ TEST(OutputFailure, ReportsANameEndingInADirectoryAsTheSystemFindsWhatComesBefor
 // u16, includes the table and prints every entry.
 TEST(GeneratedFile, CompilesAsCAndCxxUnderStrictWarnings) {
   ScratchDir dir;
+  // clang is the one compiler here beyond the build's own: without it the test is skipped,
+  // unless TABMIX_TESTS_NO_SKIP asks for every test to run.
+  if (run({"sh", "-c", "command -v clang && command -v clang++"}, {dir.path()}).status != 0) {
+    if (std::getenv("TABMIX_TESTS_NO_SKIP") != nullptr)
+      FAIL() << "clang is not installed (Debian package clang)";
+    GTEST_SKIP() << "clang is not installed (Debian package clang)";
+  }
   ASSERT_EQ(run_tabmix({"10", "x"}, dir.path()).status, 0);
   bw_derive_level(10);
   std::string values;

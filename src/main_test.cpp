@@ -1,11 +1,14 @@
 // The program as its users run it: a process in a scratch directory.
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "bw_c_source.h"
 #include "bw_level.h"
 #include "bw_source.h"
 #include "gtest/gtest.h"
@@ -302,6 +305,136 @@ TEST(CSource, WritesTheHeaderFirstAndARunAgainMendsAPairLeftHalfNew) {
   EXPECT_EQ(dir.names(), (Names{"bw_app.c", "bw_app.h"}));
 }
 
+// The header and the definition that --c-source writes for level and name.
+std::string header_for(int level, const std::string& name) {
+  CSource source;
+  source.name = name;
+  source.level = level;
+  std::string text(bw_format_c_header(source, nullptr), '\0');
+  bw_format_c_header(source, text.data());
+  return text;
+}
+std::string definition_for(int level, const std::string& name) {
+  CSource source;
+  source.name = name;
+  source.level = level;
+  bw_derive_level(level);
+  std::string text(bw_format_c_definition(source, nullptr), '\0');
+  bw_format_c_definition(source, text.data());
+  return text;
+}
+
+TEST(Check, TellsACurrentFileFromAStaleOneAndTouchesNothing) {
+  std::string changed = table_for(5, "x");
+  changed[changed.find("0x", changed.find("\n\t0x", 30) + 1)] = 'X';  // on line 4
+  std::string changed_header = header_for(7, "app");
+  changed_header.insert(changed_header.find("#include <stdint.h>\n") + 20, "#include <a.h>\n");
+  const struct {
+    std::vector<std::pair<std::string, std::string>> files;  // in the scratch directory
+    Names args;
+    int status;
+    const char* err;
+  } cases[] = {
+      {{{"bw_x", table_for(5, "x")}}, {"--check", "5", "x"}, 0, ""},
+      {{{"bw_x", table_for(-3, "x")}}, {"--check", "-3", "x"}, 0, ""},
+      {{{"bw_x", table_for(7, "x")}},
+       {"--check", "5", "x"},
+       3,
+       "tabmix: bw_x holds the level 7 table, not level 5\n"},
+      {{{"bw_x", table_for(-3, "x")}},
+       {"--check", "7", "x"},
+       3,
+       "tabmix: bw_x holds the level -3 table, not level 7\n"},
+      {{{"bw_x", table_for(7, "x")}}, {"--check", "65543", "x"}, 0, ""},  // the same table
+      {{{"bw_x", changed}},
+       {"--check", "5", "x"},
+       3,
+       "tabmix: bw_x differs from the level 5 table at line 4\n"},
+      {{{"bw_x", table_for(5, "y")}},
+       {"--check", "5", "x"},
+       3,
+       "tabmix: bw_x differs from the level 5 table at line 1\n"},
+      {{{"bw_x", table_for(5, "x").substr(0, 100)}},
+       {"--check", "5", "x"},
+       3,
+       "tabmix: bw_x differs from the level 5 table at line 5\n"},
+      {{{"bw_x", table_for(5, "x") + "\n"}},
+       {"--check", "5", "x"},
+       3,
+       "tabmix: bw_x differs from the level 5 table at line 25\n"},
+      {{}, {"--check", "5", "x"}, 3, "tabmix: bw_x is missing\n"},
+      {{{"bw_y", table_for(5, "y")}}, {"--check", "5", "x"}, 3, "tabmix: bw_x is missing\n"},
+      {{{"out/bw_x", table_for(5, "x")}}, {"-C", "out", "--check", "5", "x"}, 0, ""},
+      // The pair, its definition first.
+      {{{"bw_app.c", definition_for(7, "app")}, {"bw_app.h", header_for(7, "app")}},
+       {"--c-source", "--check", "7", "app"},
+       0,
+       ""},
+      {{{"bw_app.c", definition_for(5, "app")}, {"bw_app.h", header_for(5, "app")}},
+       {"--c-source", "--check", "7", "app"},
+       3,
+       "tabmix: bw_app.c holds the level 5 table, not level 7\n"},
+      {{{"bw_app.c", definition_for(7, "app")}, {"bw_app.h", header_for(-5, "app")}},
+       {"--c-source", "--check", "7", "app"},
+       3,
+       "tabmix: bw_app.h holds the level -5 header, not level 7\n"},
+      {{{"bw_app.c", definition_for(7, "app")}, {"bw_app.h", changed_header}},
+       {"--c-source", "--check", "7", "app"},
+       3,
+       "tabmix: bw_app.h differs from the level 7 header at line 11\n"},
+      {{{"bw_app.c", definition_for(7, "app")}, {"bw_app.h", changed_header}},
+       {"--c-source", "--include=a.h", "--check", "7", "app"},
+       0,
+       ""},
+      {{{"bw_app.c", definition_for(7, "app")}, {"bw_app.h", header_for(7, "app")}},
+       {"--c-source", "--element-type=const unsigned short", "--check", "7", "app"},
+       3,
+       "tabmix: bw_app.c differs from the level 7 table at line 4\n"},
+      {{{"bw_app.c", definition_for(7, "app")}},
+       {"--c-source", "--check", "7", "app"},
+       3,
+       "tabmix: bw_app.h is missing\n"},
+      {{{"bw_app.h", header_for(7, "app")}},
+       {"--c-source", "--check", "7", "app"},
+       3,
+       "tabmix: bw_app.c is missing\n"},
+      {{{"bw_x", table_for(5, "x")}},
+       {"--c-source", "--check", "5", "x"},
+       3,
+       "tabmix: bw_x.c is missing\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string shown = testing::PrintToString(c.args);
+    ScratchDir dir;
+    fs::create_directory(dir / "out");
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    for (const auto& [name, content] : c.files) {
+      write_file(dir / name, content);
+      fs::last_write_time(dir / name, old);
+    }
+    const Names before = dir.names();
+    const Outcome run = run_tabmix(c.args, dir.path());
+    EXPECT_EQ(run.status, c.status) << shown;
+    EXPECT_EQ(run.out, "") << shown;
+    EXPECT_EQ(run.err, c.err) << shown;
+    EXPECT_EQ(dir.names(), before) << shown;
+    EXPECT_TRUE(fs::is_empty(dir / "out") || c.args[0] == "-C") << shown;
+    for (const auto& [name, content] : c.files) {
+      EXPECT_EQ(read_file(dir / name), content) << shown << name;
+      EXPECT_EQ(fs::last_write_time(dir / name), old) << shown << name;
+    }
+  }
+}
+
+TEST(Check, ReportsAFileItCannotReadAsAnError) {
+  ScratchDir dir;
+  fs::create_directory(dir / "bw_x");
+  const Outcome run = run_tabmix({"--check", "5", "x"}, dir.path());
+  EXPECT_EQ(run.status, failed_run_status);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "tabmix: cannot read bw_x: Is a directory\n");
+}
+
 TEST(CommandLine, RefusesALevelOutsideThe32BitRangeBeforeAnythingElse) {
   for (const char* text : {"2147483648", "-2147483649", " +99999999999999999999999999x"}) {
     ScratchDir dir;
@@ -393,8 +526,8 @@ TEST(OutputFailure, LeavesTheDirectoryAsItWas) {
       {"dir/..", "Is a directory"},
       {"dir//", "Is a directory"},
       {"file/x", "Not a directory"},
-      {std::string(253, 'n'), std::strerror(ENAMETOOLONG)},  // a 256-byte file name
-      {"dir/" + std::string(300, 'n'), std::strerror(ENAMETOOLONG)},
+      {std::string(253, 'n'), "File name too long"},  // a 256-byte file name
+      {"dir/" + std::string(300, 'n'), "File name too long"},
   };
   for (const auto& c : cases) {
     ScratchDir dir;

@@ -31,14 +31,20 @@ no_work() {
 }
 
 # working_tree_repository <source directory> <repository>: makes <repository> a git
-# repository of the sources as they are, uncommitted changes included, on a branch main.
+# repository of the sources as they are, on a branch main, from a checkout (uncommitted
+# changes included) or from a release tarball alike: everything at the top of the sources
+# but git's own directory and build directories.
 working_tree_repository() {
-  git clone -q "$1" "$2"
-  git -C "$2" checkout -q -B main
-  git -C "$1" diff HEAD --binary | git -C "$2" apply --allow-empty
+  local entry
+  mkdir -p "$2"
+  for entry in "$1"/* "$1"/.[!.]*; do
+    [[ -e $entry && ${entry##*/} != .git && ! -e $entry/CMakeCache.txt ]] || continue
+    cp -R "$entry" "$2/"
+  done
+  git -C "$2" init -q -b main
   git -C "$2" add -A
   git -C "$2" -c user.name=test -c user.email=test@example.invalid \
-    commit -q --allow-empty -m "the working tree"
+    commit -q -m "the working tree"
 }
 
 # stand_in <file> <tabmix> [<level>] [<log>]: writes <file>, a program that runs <tabmix>
