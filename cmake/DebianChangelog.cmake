@@ -8,32 +8,58 @@
 # in seconds since 1970: the date of the sources themselves.
 
 # _tabmix_rfc_date(<iso> <minutes> <out> [<epoch>])
-# Sets <out> to the RFC 5322 date of <iso> (YYYY-MM-DD), <minutes> after midnight UTC, and
-# <epoch>, when given, to the same time in seconds since 1970.
+# Sets <out> to the RFC 5322 date of <iso> (YYYY-MM-DD, from 1970 on), <minutes> after
+# midnight UTC, and <epoch>, when given, to the same time in seconds since 1970. Computed
+# here rather than by a date program, whose options differ between systems.
 function(_tabmix_rfc_date iso minutes out)
-  if(NOT iso MATCHES "^[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]$")
+  if(NOT iso MATCHES "^([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$")
     message(FATAL_ERROR "change log: '${iso}' is not a date YYYY-MM-DD")
   endif()
+  set(day_of_month "${CMAKE_MATCH_3}")
+  # Numbers with a digit 1 in front, which math() takes as decimal even after a leading zero.
+  math(EXPR year "1${CMAKE_MATCH_1} - 10000")
+  math(EXPR month "1${CMAKE_MATCH_2} - 100")
+  math(EXPR day "1${CMAKE_MATCH_3} - 100")
+  set(lengths 31 28 31 30 31 30 31 31 30 31 30 31)
+  set(length 0)
+  math(EXPR by4 "${year} % 4")
+  math(EXPR by100 "${year} % 100")
+  math(EXPR by400 "${year} % 400")
+  if(by4 EQUAL 0 AND (NOT by100 EQUAL 0 OR by400 EQUAL 0))
+    list(TRANSFORM lengths REPLACE "^28$" "29" AT 1)
+  endif()
+  if(month GREATER 0 AND month LESS_EQUAL 12)
+    math(EXPR index "${month} - 1")
+    list(GET lengths ${index} length)
+  endif()
+  if(year LESS 1970 OR month LESS 1 OR month GREATER 12 OR day LESS 1 OR day GREATER length)
+    message(FATAL_ERROR "change log: '${iso}' is not a date: no such day")
+  endif()
+  # Days since 1970-01-01 of the proleptic Gregorian calendar, counting years from March so
+  # that the leap day ends a year.
+  if(month LESS_EQUAL 2)
+    math(EXPR y "${year} - 1")
+    math(EXPR m "${month} + 9")
+  else()
+    set(y ${year})
+    math(EXPR m "${month} - 3")
+  endif()
+  math(EXPR days "${y} * 365 + ${y} / 4 - ${y} / 100 + ${y} / 400
+                  + (153 * ${m} + 2) / 5 + ${day} - 1 - 719468")
+  math(EXPR epoch "${days} * 86400 + ${minutes} * 60")
+  # 1970-01-01 was a Thursday.
+  math(EXPR weekday "(${days} + 4) % 7")
+  set(weekdays Sun Mon Tue Wed Thu Fri Sat)
+  set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+  list(GET weekdays ${weekday} weekday_name)
+  list(GET months ${index} month_name)
   set(time "0${minutes}")
   string(REGEX MATCH "..$" time "${time}")
-  set(formats -R)
+  set(${out} "${weekday_name}, ${day_of_month} ${month_name} ${year} 00:${time}:00 +0000"
+      PARENT_SCOPE)
   if(ARGC GREATER 3)
-    list(APPEND formats +%s)
+    set(${ARGV3} ${epoch} PARENT_SCOPE)
   endif()
-  foreach(format IN LISTS formats)
-    # -R is the same in every locale; -u reads and writes UTC whatever TZ says.
-    execute_process(COMMAND date -u ${format} -d "${iso} 00:${time}"
-      OUTPUT_VARIABLE result ERROR_VARIABLE error RESULT_VARIABLE status
-      OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_STRIP_TRAILING_WHITESPACE)
-    if(NOT status EQUAL 0)
-      message(FATAL_ERROR "change log: '${iso}' is not a date: ${error}")
-    endif()
-    if(format STREQUAL "-R")
-      set(${out} "${result}" PARENT_SCOPE)
-    else()
-      set(${ARGV3} "${result}" PARENT_SCOPE)
-    endif()
-  endforeach()
 endfunction()
 
 # Appends <paragraph> to the variable <out>, wrapped to 78 columns: the first line begins

@@ -2,31 +2,19 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
+#include "error_text.h"
 #include "output.h"
 #include "process.h"
 #include "utf16.h"
-
-// The C runtime's own parser of the command line in its wide form, which gives the
-// arguments that main gets before their conversion to the ANSI code page; and whether it
-// expands wildcards, as the program was linked to. Both are msvcrt's, and are what MinGW's
-// start-up code uses for wmain.
-extern "C" {
-struct StartupInfo {
-  int new_mode;
-};
-// NOLINTNEXTLINE(bugprone-reserved-identifier)
-__declspec(dllimport) int __cdecl __wgetmainargs(int* argc, wchar_t*** argv, wchar_t*** env,
-                                                 int expand_wildcards, StartupInfo* info);
-// NOLINTNEXTLINE(bugprone-reserved-identifier)
-extern int _dowildcard;
-}
+#include "wide_arguments.h"
+#include "windows_error.h"
 
 namespace {
 
 [[noreturn]] void fail(int error) {
-  diagnose({"cannot read the command line: ", std::strerror(error)});
+  char reason[error_text_size];
+  diagnose({"cannot read the command line: ", error_text(error, reason)});
   std::exit(1);
 }
 
@@ -41,10 +29,7 @@ void prepare_process() {
 void process_arguments(int* argc, char*** argv) {
   int count = 0;
   wchar_t** wide = nullptr;
-  wchar_t** environment = nullptr;
-  StartupInfo info{0};
-  if (__wgetmainargs(&count, &wide, &environment, _dowildcard, &info) < 0 || wide == nullptr)
-    fail(ENOMEM);
+  if (!read_wide_arguments(&count, &wide)) fail(ENOMEM);
 
   // One block: the pointers, then the texts.
   const auto arguments = static_cast<std::size_t>(count);
@@ -63,4 +48,17 @@ void process_arguments(int* argc, char*** argv) {
   utf8[arguments] = nullptr;
   *argc = count;
   *argv = utf8;
+}
+
+int change_directory(const char* dir) {
+  const int size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, dir, -1, nullptr, 0);
+  if (size == 0) return errno_of(GetLastError());
+  auto* wide = static_cast<wchar_t*>(std::malloc(sizeof(wchar_t) * static_cast<std::size_t>(size)));
+  if (wide == nullptr) return ENOMEM;
+  int error = 0;
+  if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, dir, -1, wide, size) == 0 ||
+      SetCurrentDirectoryW(wide) == 0)
+    error = errno_of(GetLastError());
+  std::free(wide);
+  return error;
 }

@@ -35,3 +35,32 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
     math(EXPR offset "${offset} + 60 + ${member_size} + ${member_size} % 2")
   endwhile()
 endforeach()
+
+# The tarball's members belong to the builder; they are made root's, as in the Debian
+# package, so that any builder, root or not, gives the same bytes: the tarball is unpacked
+# and packed again with GNU tar, in name order. Without GNU tar it stays as cpack made it.
+execute_process(COMMAND tar --version OUTPUT_VARIABLE tar_version ERROR_QUIET)
+foreach(package IN LISTS CPACK_PACKAGE_FILES)
+  if(NOT package MATCHES "\\.tar\\.gz$" OR NOT tar_version MATCHES "GNU tar")
+    continue()
+  endif()
+  set(unpacked "${CPACK_TOPLEVEL_DIRECTORY}/root-owned")
+  file(REMOVE_RECURSE "${unpacked}")
+  file(MAKE_DIRECTORY "${unpacked}")
+  execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf "${package}"
+    WORKING_DIRECTORY "${unpacked}" RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${package}: cannot unpack it")
+  endif()
+  file(GLOB members RELATIVE "${unpacked}" "${unpacked}/*/*")
+  execute_process(
+    COMMAND tar -C "${unpacked}" --sort=name --owner=root:0 --group=root:0
+                --mode=u+rw,go+rX,go-w --mtime=@$ENV{SOURCE_DATE_EPOCH} --format=gnu
+                -cf - ${members}
+    COMMAND gzip -9n
+    OUTPUT_FILE "${package}.new" RESULTS_VARIABLE status)
+  if(NOT status STREQUAL "0;0")
+    message(FATAL_ERROR "${package}: cannot pack it again with root as owner")
+  endif()
+  file(RENAME "${package}.new" "${package}")
+endforeach()
