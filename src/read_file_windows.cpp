@@ -11,7 +11,7 @@
 namespace {
 
 // Tells whether the directory at path is one: 0, or the errno that says why not.
-int directory_error(const wchar_t* path) {
+int directory_error(wchar_t* path) {
   const DWORD attributes = GetFileAttributesW(path);
   if (attributes == INVALID_FILE_ATTRIBUTES) return errno_of(GetLastError());
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? 0 : ENOTDIR;
