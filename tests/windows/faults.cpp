@@ -312,13 +312,26 @@ DWORD WINAPI fake_SetSecurityInfo(HANDLE handle, SE_OBJECT_TYPE type, SECURITY_I
 }  // namespace
 
 // malloc is no import pointer: the program calls it directly, and the C runtime's import
-// library leads the call on to msvcrt.dll, unless the program defines it itself.
+// library leads the call on to the runtime's DLL (msvcrt.dll or the UCRT's), unless the
+// program defines it itself. The runtime's own malloc is the one beside the free that the
+// program imports, so that free takes back what it gives.
+extern "C" void (*__imp_free)(void*);
+
 extern "C" void* malloc(std::size_t size) {
   using Malloc = void* (*)(std::size_t);
   // Set on the first call, without the guard of a local static initialised by a call, which
   // could itself call malloc.
   static Malloc system = nullptr;
-  if (system == nullptr) system = real<Malloc>(L"msvcrt.dll", "malloc");
+  if (system == nullptr) {
+    HMODULE runtime = nullptr;
+    if (GetModuleHandleExW(
+            GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+            reinterpret_cast<LPCWSTR>(__imp_free), &runtime) == 0)
+      std::abort();
+    system =
+        reinterpret_cast<Malloc>(reinterpret_cast<void (*)()>(GetProcAddress(runtime, "malloc")));
+    if (system == nullptr) std::abort();
+  }
   void* block = system(size);
   if (block != nullptr) {
     auto* bytes = static_cast<unsigned char*>(block);
