@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bw_source.h"
 #include "gtest/gtest.h"
 #include "test_util.h"
 
@@ -18,21 +19,15 @@ constexpr DWORD kept_attributes =
 
 DWORD attributes_of(const std::string& path) { return GetFileAttributesA(path.c_str()); }
 
-// Waits up to ten seconds for path to exist.
-bool wait_for(const std::string& path) {
-  for (int i = 0; i < 1000; ++i) {
-    if (attributes_of(path) != INVALID_FILE_ATTRIBUTES) return true;
-    Sleep(10);
+// Waits for a temporary file of tabmix's to appear in dir, a minute at most: the run is then
+// waiting for the table to be let go. Tells whether one did.
+bool wait_for_temporary_file(const std::string& dir) {
+  for (int i = 0; i < 12000; ++i) {
+    for (const std::string& name : ScratchDir::names_in(dir))
+      if (name.compare(0, 8, ".tabmix.") == 0) return true;
+    Sleep(5);
   }
   return false;
-}
-
-// Starts a process that holds path open, shared for reading only, for the given time, and
-// waits until it does.
-Child hold_open(const std::string& path, const char* milliseconds, const ScratchDir& marks) {
-  const Child holder = start({TABMIX_HOLD_FILE, path, milliseconds, marks / "ready"}, {});
-  EXPECT_TRUE(wait_for(marks / "ready")) << "the file is not held";
-  return holder;
 }
 
 void end(const Child& child) {
@@ -107,6 +102,12 @@ TEST(Names, FailuresThroughABackslashAreTheSameAsThroughASlash) {
       // A name ending in a directory is refused before the system looks for what comes before.
       {"file\\", "Is a directory"},
       {"missing\\.", "Is a directory"},
+      // Windows itself takes ".." off a name before it looks anything up: "bw_missing\.." is
+      // the directory the run is in, whatever "bw_missing" would have been.
+      {"missing\\..", "Is a directory"},
+      {"missing/..", "Is a directory"},
+      {"file\\..", "Is a directory"},
+      {"file/..", "Is a directory"},
   };
   for (const auto& c : cases) {
     ScratchDir dir;
@@ -118,17 +119,97 @@ TEST(Names, FailuresThroughABackslashAreTheSameAsThroughASlash) {
   }
 }
 
+// The 8.3 short name that the file system gave the entry at path, or its own name where it
+// gave none.
+std::string short_name_of(const std::string& path) {
+  char short_path[MAX_PATH];
+  const DWORD size = GetShortPathNameA(path.c_str(), short_path, sizeof short_path);
+  EXPECT_GT(size, 0U) << path;
+  const std::string full(short_path, size < sizeof short_path ? size : 0);
+  return full.substr(full.find_last_of("/\\") + 1);
+}
+
+TEST(Names, AShortNameIsRefusedAsAnotherFilesOrDirectorys) {
+  // The file system finds an entry by its 8.3 alias too, in the \\?\ form as well: an alias of
+  // a file or of a directory on the way would replace what was not named.
+  ScratchDir dir;
+  const std::string long_dir = "averyverylongdirectoryname";
+  ASSERT_NE(CreateDirectoryA((dir / "bw_d").c_str(), nullptr), 0);
+  ASSERT_NE(CreateDirectoryA((dir / "bw_d/" + long_dir).c_str(), nullptr), 0);
+  write_file(dir / "bw_longtablename", "old");
+  write_file(dir / "bw_d/" + long_dir + "/x", "old");
+  const std::string file_alias = short_name_of(dir / "bw_longtablename");
+  const std::string dir_alias = short_name_of(dir / "bw_d/" + long_dir);
+  ASSERT_NE(file_alias, "bw_longtablename") << "the file system makes no short names";
+  ASSERT_EQ(file_alias.substr(0, 3), "BW_") << file_alias;
+
+  for (const std::string& name : {file_alias.substr(3), "d/" + dir_alias + "/x",
+                                  "d/" + dir_alias + "/new", "d/" + dir_alias + "/../y"}) {
+    expect_write_failure(run_tabmix({"10", name}, dir.path()), name,
+                         "Another name of an existing file or directory");
+    EXPECT_EQ(dir.names(), (Names{"bw_d", "bw_longtablename"})) << name;
+    EXPECT_EQ(ScratchDir::names_in(dir / "bw_d"), Names{long_dir}) << name;
+    EXPECT_EQ(ScratchDir::names_in(dir / "bw_d/" + long_dir), Names{"x"}) << name;
+    EXPECT_EQ(read_file(dir / "bw_longtablename"), "old") << name;
+    EXPECT_EQ(read_file(dir / "bw_d/" + long_dir + "/x"), "old") << name;
+  }
+  // A name with a tilde that is no entry's alias is a name like any other.
+  const std::string other = file_alias.substr(3, file_alias.size() - 4) + "9";
+  EXPECT_EQ(run_tabmix({"10", other}, dir.path()).status, 0) << other;
+  EXPECT_EQ(read_file(dir / "bw_" + other), table_for(10, other)) << other;
+  EXPECT_EQ(read_file(dir / "bw_longtablename"), "old");
+}
+
+TEST(Names, ReplacingAFileNamedInAnotherCaseWarnsAndKeepsItsName) {
+  // Windows names are case-insensitive: the file is replaced, and keeps the name the file
+  // system has for it; the array is named as given.
+  const struct {
+    std::string existing, name;
+    std::string warning;  // empty for none
+  } cases[] = {
+      {"bw_X", "x", "replacing bw_X, named bw_x"},
+      {"bw_TaBle", "tAbLE", "replacing bw_TaBle, named bw_tAbLE"},
+      {"bw_D/x", "d/x", "replacing bw_D/x, named bw_d/x"},
+      {"bw_D/X", "d\\x", "replacing bw_D\\X, named bw_d\\x"},
+      {"bw_D/x", "D/./x", ""},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    ASSERT_NE(CreateDirectoryA((dir / "bw_D").c_str(), nullptr), 0);
+    write_file(dir / c.existing, "old");
+    const Outcome run = run_tabmix({"10", c.name}, dir.path());
+    EXPECT_EQ(run.status, 0) << c.name;
+    std::string err = bw_is_identifier(c.name)
+                          ? ""
+                          : "tabmix: warning: bw_" + c.name + " is not a valid C identifier\n";
+    if (!c.warning.empty()) err += "tabmix: warning: " + c.warning + "\n";
+    EXPECT_EQ(run.err, err) << c.name;
+    const std::string file = c.existing.substr(c.existing.find_last_of('/') + 1);
+    const std::string in = c.existing.find('/') == std::string::npos ? dir.path() : dir / "bw_D";
+    EXPECT_EQ(ScratchDir::names_in(in),
+              (in == dir.path() && file != "bw_D" ? Names{"bw_D", file} : Names{file}))
+        << c.name;
+    EXPECT_EQ(read_file(in + "/" + file), table_for(10, c.name)) << c.name;
+  }
+}
+
 TEST(Replacement, WaitsForATableThatAnotherProcessHoldsOpen) {
-  // Held for less than tabmix waits, the table is replaced once it is let go; held for
-  // longer, the run fails with the old table in place and no temporary file left.
+  // Let go while tabmix waits, the table is replaced; held for longer than it waits, the run
+  // fails with the old table in place and no temporary file left.
   for (const bool let_go : {true, false}) {
+    SCOPED_TRACE(let_go);
     ScratchDir dir;
     ScratchDir marks;
     const std::string old = table_for(3, "x");
     write_file(dir / "bw_x", old);
-    const Child holder = hold_open(dir / "bw_x", let_go ? "300" : "60000", marks);
+    const Child holder = hold_open(dir / "bw_x", marks);
 
-    const Outcome run = run_tabmix({"10", "x"}, dir.path());
+    const Child tabmix = start({TABMIX_BINARY, "10", "x"}, {dir.path()});
+    if (let_go) {
+      EXPECT_TRUE(wait_for_temporary_file(dir.path())) << "no temporary file seen";
+      write_file(marks / "release", "");
+    }
+    const Outcome run = finish(tabmix);
     if (let_go) {
       EXPECT_EQ(run.status, 0) << run.err;
       EXPECT_EQ(read_file(dir / "bw_x"), table_for(10, "x"));
@@ -138,7 +219,7 @@ TEST(Replacement, WaitsForATableThatAnotherProcessHoldsOpen) {
       EXPECT_EQ(read_file(dir / "bw_x"), old);
       end(holder);
     }
-    EXPECT_EQ(dir.names(), Names{"bw_x"}) << let_go;
+    EXPECT_EQ(dir.names(), Names{"bw_x"});
   }
 }
 
@@ -147,16 +228,11 @@ TEST(Replacement, ARunKilledWhileItWaitsLeavesNoTemporaryFile) {
   ScratchDir marks;
   ASSERT_NE(CreateDirectoryA((dir / "bw_d").c_str(), nullptr), 0);
   write_file(dir / "bw_d/x", "old");
-  const Child holder = hold_open(dir / "bw_d/x", "60000", marks);
+  const Child holder = hold_open(dir / "bw_d/x", marks);
 
   // Killed once its temporary file, beside the table, waits for the table to be let go.
   const Child run = start({TABMIX_BINARY, "10", "d\\x"}, {dir.path()});
-  bool waiting = false;
-  for (int i = 0; i < 1000 && !waiting; ++i) {
-    waiting = ScratchDir::names_in(dir / "bw_d").size() == 2;
-    Sleep(5);
-  }
-  EXPECT_TRUE(waiting) << "no temporary file seen in bw_d";
+  EXPECT_TRUE(wait_for_temporary_file(dir / "bw_d")) << "no temporary file seen in bw_d";
   ASSERT_NE(TerminateProcess(static_cast<HANDLE>(run.process), 9), 0);
   EXPECT_EQ(finish(run).status, 9);
   end(holder);
