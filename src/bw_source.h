@@ -5,6 +5,7 @@
 #define TABMIX_BW_SOURCE_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 /// Size in bytes of the array definition for a name of name_size bytes.
@@ -25,5 +26,14 @@ bool bw_is_identifier(std::string_view name);
 /// replacing it whole as replace_file does. Returns 0, or -1 after printing why on standard
 /// error.
 int bw_write_source(const char* name);
+
+/// The level whose table text, a file of bw_format_source's form, seems to hold, judging by
+/// one of its values: the level in -32768 to 32767 that gives it, as every table repeats
+/// itself every 65536 levels. False when text has no such value.
+bool bw_source_level(std::string_view text, std::int32_t* level);
+
+/// Compares the file "bw_" + name with the array definition of level, whose table bw_new
+/// holds, as bw_check_file does. Returns 0, bw_check_differs or -1.
+int bw_check_source(const char* name, std::int32_t level);
 
 #endif  // TABMIX_BW_SOURCE_H_

@@ -2,7 +2,9 @@
 // derived, and writes the table as a C array definition to the file "bw_<name>".
 
 #include <cstdint>
+#include <cstring>
 
+#include "bw_c_source.h"
 #include "bw_level.h"
 #include "bw_source.h"
 #include "command_line.h"
@@ -13,29 +15,60 @@ int main(int argc, char* argv[]) {
   prepare_process();
   process_arguments(&argc, &argv);
 
-  // Too few arguments, --help and --version are answered on standard output, and no file is
-  // written.
-  const Request request = read_request(argc, argv);
-  if (request != Request::table) {
-    answer(request);
+  // A usage error stops the run before anything is printed on standard output or written.
+  // Too few arguments, --help and --version are answered on standard output, and no file
+  // is written.
+  CommandLine command;
+  read_command_line(argc, argv, &command);
+  if (command.request == Request::wrong) {
+    diagnose({command.wrong_option, ": ", command.wrong_problem});
+    return 2;
+  }
+  if (command.request != Request::table) {
+    answer(command.request);
     return 0;
   }
-  const char* level_text = argv[1];
-  const char* name = argv[2];
 
   std::int32_t level = 0;
-  if (!bw_parse_level(level_text, &level)) {
-    diagnose({"level out of range: ", level_text});
+  if (!bw_parse_level(command.level, &level)) {
+    diagnose({"level out of range: ", command.level});
     return 1;
   }
-  if (!bw_level_is_plain(level_text)) warn_level_read_as(level_text, level);
+  if (!bw_level_is_plain(command.level)) warn_level_read_as(command.level, level);
+  const char* name = command.name;
+  if (command.c_source && !bw_is_identifier(name)) {
+    diagnose({"--c-source: bw_", name, " is not a C identifier"});
+    return 2;
+  }
+
+  // From here on the name is taken relative to the directory of -C.
+  if (command.directory != nullptr) {
+    const int error = change_directory(command.directory);
+    if (error != 0) {
+      diagnose({"cannot change to directory ", command.directory, ": ", std::strerror(error)});
+      return 1;
+    }
+  }
+
   bw_derive_level(level);
 
   // The trace is for the reader; a failure to print it must not keep the table from being
   // written.
-  char trace[bw_trace_max];
-  (void)write_all(standard_output, trace, bw_format_trace(trace));
+  if (!command.quiet && !command.check) {
+    char trace[bw_trace_max];
+    (void)write_all(standard_output, trace, bw_format_trace(trace));
+  }
 
+  if (command.c_source) {
+    CSource source;
+    source.name = name;
+    source.level = level;
+    if (command.element_type != nullptr) source.element_type = command.element_type;
+    source.includes = command.includes;
+    source.include_count = command.include_count;
+    return command.check ? bw_check_c_source(source) : bw_write_c_source(source);
+  }
+  if (command.check) return bw_check_source(name, level);
   if (!bw_is_identifier(name)) diagnose({"warning: bw_", name, " is not a valid C identifier"});
   return bw_write_source(name);
 }

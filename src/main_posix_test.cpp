@@ -195,4 +195,120 @@ TEST(GeneratedFile, CompilesAsCAndCxxUnderStrictWarnings) {
   }
 }
 
+// Whether a program of that name is on PATH.
+bool on_path(const std::string& program) {
+  return run({"sh", "-c", "command -v \"$0\"", program}, {}).status == 0;
+}
+
+// The pair of --c-source built by each compiler the users build firmware and programs
+// with, in each language and standard, under its strictest warnings; the C and the C++
+// reader print every entry, and the program's status says whether the level's macro agrees.
+TEST(GeneratedPair, CompilesCleanlyAsCAndCxxAndReadsBack) {
+  for (const char* compiler : {"gcc", "clang", "g++", "clang++"})
+    if (!on_path(compiler)) GTEST_SKIP() << "needs " << compiler;
+  ScratchDir dir;
+  ASSERT_EQ(run_tabmix({"-q", "--c-source", "7", "app"}, dir.path()).status, 0);
+  bw_derive_level(7);
+  std::string values;
+  for (const u16 entry : bw_new) values += std::to_string(entry) + "\n";
+  write_file(dir / "read.c",
+             "#include <stdio.h>\n"
+             "#include \"bw_app.h\"\n"
+             "int main(void) {\n"
+             "  unsigned i;\n"
+             "  for (i = 0; i < BW_APP_LENGTH; ++i) printf(\"%u\\n\", (unsigned)bw_app[i]);\n"
+             "  return BW_APP_LEVEL == 7 ? 0 : 1;\n"
+             "}\n");
+  write_file(dir / "read.cpp",
+             "#include <cstdio>\n"
+             "#include \"bw_app.h\"\n"
+             "int main() {\n"
+             "  for (unsigned i = 0; i < BW_APP_LENGTH; ++i)\n"
+             "    std::printf(\"%u\\n\", static_cast<unsigned>(bw_app[i]));\n"
+             "  return BW_APP_LEVEL == 7 ? 0 : 1;\n"
+             "}\n");
+  const std::vector<std::string> strict{"-Wall", "-Wextra", "-Wpedantic", "-Werror"};
+  const std::vector<std::string> everything{"-Weverything", "-Werror"};
+  const std::vector<std::string> everything_cxx{"-Weverything", "-Wno-c++98-compat",
+                                                "-Wno-c++98-compat-pedantic", "-Werror"};
+  const struct {
+    std::vector<std::string> compile;  // bw_app.c and the reader, in one command
+    std::vector<std::string> warnings;
+    const char* reader;
+  } builds[] = {
+      {{"gcc", "-std=c99"}, strict, "read.c"},
+      {{"gcc", "-std=c11"}, strict, "read.c"},
+      {{"clang", "-std=c99"}, strict, "read.c"},
+      {{"clang", "-std=c11"}, strict, "read.c"},
+      {{"clang", "-std=c99"}, everything, "read.c"},
+      {{"clang", "-std=c11"}, everything, "read.c"},
+      {{"g++", "-x", "c++"}, strict, "read.cpp"},
+      {{"clang++", "-x", "c++"}, everything_cxx, "read.cpp"},
+  };
+  for (const auto& build : builds) {
+    std::vector<std::string> command = build.compile;
+    command.insert(command.end(), build.warnings.begin(), build.warnings.end());
+    command.insert(command.end(), {"-o", "prog", "bw_app.c", build.reader});
+    const std::string what = testing::PrintToString(command);
+    const Outcome compiled = run(command, {dir.path()});
+    ASSERT_EQ(compiled.status, 0) << what << "\n" << compiled.err;
+    const Outcome ran = run({dir / "prog"}, {dir.path()});
+    EXPECT_EQ(ran.status, 0) << what;
+    EXPECT_EQ(ran.out, values) << what;
+  }
+
+  // The definition compiled as C, read by C++: the header gives it C linkage.
+  for (const std::vector<std::string>& command :
+       {std::vector<std::string>{"gcc", "-c", "-o", "app.o", "bw_app.c"},
+        std::vector<std::string>{"g++", "-o", "prog", "read.cpp", "app.o"}}) {
+    const Outcome compiled = run(command, {dir.path()});
+    ASSERT_EQ(compiled.status, 0) << testing::PrintToString(command) << "\n" << compiled.err;
+  }
+  EXPECT_EQ(run({dir / "prog"}, {dir.path()}).out, values);
+}
+
+// Assembly sees the two constants, through the preprocessor, and nothing else of the header.
+TEST(GeneratedPair, GivesAssemblyTheLengthAndTheLevel) {
+  ScratchDir dir;
+  ASSERT_EQ(run_tabmix({"-q", "--c-source", "7", "app"}, dir.path()).status, 0);
+  ASSERT_EQ(run_tabmix({"-q", "--c-source", "-5", "neg"}, dir.path()).status, 0);
+  write_file(dir / "constants.S",
+             "#include \"bw_app.h\"\n"
+             "#include \"bw_neg.h\"\n"
+             ".if BW_APP_LENGTH != 84 || BW_APP_LEVEL != 7 || BW_NEG_LEVEL != -5\n"
+             ".error \"wrong constants\"\n"
+             ".endif\n"
+             "\t.data\n"
+             "\t.long BW_APP_LENGTH, BW_NEG_LEVEL\n");
+  const Outcome assembled = run({"cc", "-c", "-o", "constants.o", "constants.S"}, {dir.path()});
+  EXPECT_EQ(assembled.status, 0) << assembled.err;
+  EXPECT_EQ(assembled.err, "");
+}
+
+// Under the MSVC ABI a C++ name is decorated unless it has C linkage: the C++ file's
+// reference must be the very symbol that the C definition gives.
+TEST(GeneratedPair, LinksAcrossTheMsvcAbi) {
+  for (const char* tool : {"clang", "clang++", "llvm-nm-14"})
+    if (!on_path(tool)) GTEST_SKIP() << "needs " << tool;
+  ScratchDir dir;
+  ASSERT_EQ(run_tabmix({"-q", "--c-source", "7", "app"}, dir.path()).status, 0);
+  write_file(dir / "use.cpp",
+             "#include \"bw_app.h\"\n"
+             "unsigned first();\n"
+             "unsigned first() { return bw_app[0]; }\n");
+  for (const std::vector<std::string>& command :
+       {std::vector<std::string>{"clang++", "--target=x86_64-pc-windows-msvc", "-ffreestanding",
+                                 "-c", "-o", "use.obj", "use.cpp"},
+        std::vector<std::string>{"clang", "--target=x86_64-pc-windows-msvc", "-ffreestanding", "-c",
+                                 "-o", "app.obj", "bw_app.c"}}) {
+    const Outcome compiled = run(command, {dir.path()});
+    ASSERT_EQ(compiled.status, 0) << testing::PrintToString(command) << "\n" << compiled.err;
+  }
+  const Outcome used = run({"llvm-nm-14", "--undefined-only", "use.obj"}, {dir.path()});
+  const Outcome defined = run({"llvm-nm-14", "--defined-only", "app.obj"}, {dir.path()});
+  // Each line is "<address> <type> <name>", without the address for undefined symbols.
+  EXPECT_EQ(used.out.substr(used.out.find_first_not_of(' ')), "U bw_app\n");
+  EXPECT_NE(defined.out.find(" R bw_app\n"), std::string::npos) << defined.out;
+}
+
 }  // namespace

@@ -1,11 +1,14 @@
 // The program as its users run it: a process in a scratch directory.
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "bw_c_source.h"
 #include "bw_level.h"
 #include "bw_source.h"
 #include "gtest/gtest.h"
@@ -75,8 +78,7 @@ TEST(CommandLine, WarnsWhenTheLevelTextIsNotAllDigitsAndRunsAsTheLevelItReads) {
       {"12abc", 12, true},
       {"-5x", -5, true},
       {" 7 ", 7, true},
-      {"--helpx", 0, true},
-      {"-h5", 0, true},
+      {"-", 0, true},
       {" +7", 7, false},
       {"-1", -1, false},
       {"2147483647", 2147483647, false},
@@ -96,6 +98,341 @@ TEST(CommandLine, WarnsWhenTheLevelTextIsNotAllDigitsAndRunsAsTheLevelItReads) {
     EXPECT_EQ(dir.names(), Names{"bw_t"}) << '"' << c.text << '"';
     EXPECT_EQ(read_file(dir / "bw_t"), table_for(c.level, "t")) << '"' << c.text << '"';
   }
+}
+
+// The trace that a run at level prints.
+std::string trace_for(int level) {
+  bw_derive_level(level);
+  std::string trace(bw_trace_max, '\0');
+  trace.resize(bw_format_trace(trace.data()));
+  return trace;
+}
+
+TEST(CommandLine, GivesEarlierCommandLinesWithoutOptionsTheSameOutputs) {
+  const struct {
+    Names args;
+    int level;         // what the run derives
+    const char* file;  // what it writes
+    bool warns;        // about the level text
+  } cases[] = {
+      {{"7", "app"}, 7, "bw_app", false}, {{"-5", "x"}, -5, "bw_x", false},
+      {{"+3", "x"}, 3, "bw_x", false},    {{" 7", "x"}, 7, "bw_x", false},
+      {{"-", "x"}, 0, "bw_x", true},      {{"-5x", "x"}, -5, "bw_x", true},
+      {{"10", "-q"}, 10, "bw_-q", false}, {{"10", "--"}, 10, "bw_--", false},
+      {{"abc", "-C"}, 0, "bw_-C", true},  {{"10", "x", "--check", "-q"}, 10, "bw_x", false},
+  };
+  for (const auto& c : cases) {
+    const std::string shown = testing::PrintToString(c.args);
+    ScratchDir dir;
+    const Outcome run = run_tabmix(c.args, dir.path());
+    EXPECT_EQ(run.status, 0) << shown;
+    EXPECT_EQ(run.out, trace_for(c.level)) << shown;
+    const std::string name = std::string(c.file).substr(3);
+    std::string err;
+    if (c.warns)
+      err =
+          "tabmix: warning: level \"" + c.args[0] + "\" read as " + std::to_string(c.level) + "\n";
+    if (!bw_is_identifier(name))
+      err += "tabmix: warning: bw_" + name + " is not a valid C identifier\n";
+    EXPECT_EQ(run.err, err) << shown;
+    EXPECT_EQ(dir.names(), Names{c.file}) << shown;
+    EXPECT_EQ(read_file(dir / c.file), table_for(c.level, name)) << shown;
+  }
+}
+
+TEST(CommandLine, RefusesAWrongOptionWithStatus2BeforeAnythingElse) {
+  const struct {
+    Names args;
+    const char* err;
+  } cases[] = {
+      {{"-x", "10", "x"}, "tabmix: -x: unknown option\n"},
+      {{"--foo", "10", "x"}, "tabmix: --foo: unknown option\n"},
+      {{"-q5", "10", "x"}, "tabmix: -5: unknown option\n"},
+      {{"--quiet=1", "10", "x"}, "tabmix: --quiet: takes no value\n"},
+      {{"-C"}, "tabmix: -C: needs a value\n"},
+      {{"99999999999", "x", "--foo"}, "tabmix: level out of range: 99999999999\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string shown = testing::PrintToString(c.args);
+    ScratchDir dir;
+    write_file(dir / "bw_x", "old");
+    const Outcome run = run_tabmix(c.args, dir.path());
+    EXPECT_EQ(run.status, c.args[0][0] == '-' ? 2 : 1) << shown;
+    EXPECT_EQ(run.out, "") << shown;
+    EXPECT_EQ(run.err, c.err) << shown;
+    EXPECT_EQ(dir.names(), Names{"bw_x"}) << shown;
+    EXPECT_EQ(read_file(dir / "bw_x"), "old") << shown;
+  }
+}
+
+TEST(CommandLine, QuietPrintsNoTraceButTheWarnings) {
+  ScratchDir dir;
+  const Outcome run = run_tabmix({"-q", "abc", "a-b"}, dir.path());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "tabmix: warning: level \"abc\" read as 0\n"
+            "tabmix: warning: bw_a-b is not a valid C identifier\n");
+  EXPECT_EQ(read_file(dir / "bw_a-b"), table_for(0, "a-b"));
+}
+
+TEST(Directory, TakesTheNameRelativeToIt) {
+  const struct {
+    Names options;
+    const char* name;
+    const char* file;  // in the scratch directory
+  } cases[] = {
+      {{"-C", "out"}, "x", "out/bw_x"},
+      {{"-Cout/sub"}, "x", "out/sub/bw_x"},
+      {{"--directory=out"}, "sub/x", "out/bw_sub/x"},
+      {{"--directory", "out/sub/.."}, "x", "out/bw_x"},
+      {{"-C", "missing", "-C", "out"}, "x", "out/bw_x"},  // the last one counts
+      {{"-C", "."}, "x", "bw_x"},
+  };
+  for (const auto& c : cases) {
+    const std::string shown = testing::PrintToString(c.options);
+    ScratchDir dir;
+    fs::create_directories(dir / "out/sub");
+    fs::create_directories(dir / "out/bw_sub");
+    Names args = c.options;
+    args.insert(args.end(), {"10", c.name});
+    const Outcome run = run_tabmix(args, dir.path());
+    EXPECT_EQ(run.status, 0) << shown;
+    EXPECT_EQ(run.out, expected("trace_10")) << shown;
+    EXPECT_EQ(read_file(dir / c.file), table_for(10, c.name)) << shown;
+  }
+  // An absolute directory.
+  ScratchDir dir, elsewhere;
+  EXPECT_EQ(run_tabmix({"-C", elsewhere.path(), "10", "x"}, dir.path()).status, 0);
+  EXPECT_EQ(dir.names(), Names{});
+  EXPECT_EQ(elsewhere.names(), Names{"bw_x"});
+}
+
+TEST(Directory, ThatCannotBeUsedIsNamedAndNothingIsWritten) {
+  const struct {
+    const char* dir;
+    std::string reason;
+  } cases[] = {
+      {"missing", std::strerror(ENOENT)},
+      {"", std::strerror(ENOENT)},
+      {"file", std::strerror(ENOTDIR)},
+      {"missing/..", std::strerror(ENOENT)},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    write_file(dir / "file", "old");
+    const Outcome run = run_tabmix({"-C", c.dir, "10", "x"}, dir.path());
+    EXPECT_EQ(run.status, 1) << c.dir;
+    EXPECT_EQ(run.out, "") << c.dir;
+    EXPECT_EQ(run.err,
+              "tabmix: cannot change to directory " + std::string(c.dir) + ": " + c.reason + "\n")
+        << c.dir;
+    EXPECT_EQ(dir.names(), Names{"file"}) << c.dir;
+    EXPECT_EQ(read_file(dir / "file"), "old") << c.dir;
+  }
+}
+
+TEST(CSource, WritesTheHeaderAndTheDefinitionInsteadOfTheTable) {
+  const struct {
+    Names args;
+    const char* dir;  // where the pair goes
+    bool traced;
+  } cases[] = {
+      {{"--c-source", "7", "app"}, ".", true},
+      {{"-q", "-C", "out", "--c-source", "7", "app"}, "out", false},
+  };
+  for (const auto& c : cases) {
+    const std::string shown = testing::PrintToString(c.args);
+    ScratchDir dir;
+    fs::create_directory(dir / "out");
+    const Outcome run = run_tabmix(c.args, dir.path());
+    EXPECT_EQ(run.status, 0) << shown;
+    EXPECT_EQ(run.out, c.traced ? trace_for(7) : "") << shown;
+    EXPECT_EQ(run.err, "") << shown;
+    const std::string out = dir / c.dir;
+    const Names pair{"bw_app.c", "bw_app.h"};
+    const Names all{"bw_app.c", "bw_app.h", "out"};
+    if (std::string(c.dir) == "out") {
+      EXPECT_EQ(dir.names(), Names{"out"}) << shown;
+      EXPECT_EQ(ScratchDir::names_in(out), pair) << shown;
+    } else {
+      EXPECT_EQ(dir.names(), all) << shown;
+    }
+    EXPECT_EQ(read_file(out + "/bw_app.h"), expected("bw_app_7.h")) << shown;
+    EXPECT_EQ(read_file(out + "/bw_app.c"), expected("bw_app_7.c")) << shown;
+  }
+}
+
+TEST(CSource, RefusesANameThatIsNoCIdentifierAndItsOptionsWithoutIt) {
+  const struct {
+    Names args;
+    const char* err;
+  } cases[] = {
+      {{"--c-source", "7", "a-b"}, "tabmix: --c-source: bw_a-b is not a C identifier\n"},
+      {{"--c-source", "7", "d/x"}, "tabmix: --c-source: bw_d/x is not a C identifier\n"},
+      {{"--c-source", "-", "x.h"},
+       "tabmix: warning: level \"-\" read as 0\n"
+       "tabmix: --c-source: bw_x.h is not a C identifier\n"},
+      {{"--element-type=int", "7", "app"}, "tabmix: --element-type: needs --c-source\n"},
+      {{"--include", "a.h", "7", "app"}, "tabmix: --include: needs --c-source\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string shown = testing::PrintToString(c.args);
+    ScratchDir dir;
+    fs::create_directory(dir / "bw_d");
+    const Outcome run = run_tabmix(c.args, dir.path());
+    EXPECT_EQ(run.status, 2) << shown;
+    EXPECT_EQ(run.out, "") << shown;
+    EXPECT_EQ(run.err, c.err) << shown;
+    EXPECT_EQ(dir.names(), Names{"bw_d"}) << shown;
+    EXPECT_TRUE(fs::is_empty(dir / "bw_d")) << shown;
+  }
+}
+
+TEST(CSource, WritesTheHeaderFirstAndARunAgainMendsAPairLeftHalfNew) {
+  ScratchDir dir;
+  write_file(dir / "bw_app.h", "old");
+  fs::create_directory(dir / "bw_app.c");  // in the way of the definition
+  const Outcome run = run_tabmix({"-q", "--c-source", "7", "app"}, dir.path());
+  EXPECT_EQ(run.status, failed_run_status);
+  EXPECT_EQ(run.err, "tabmix: cannot write bw_app.c: Is a directory\n");
+  EXPECT_EQ(dir.names(), (Names{"bw_app.c", "bw_app.h"}));
+  EXPECT_EQ(read_file(dir / "bw_app.h"), expected("bw_app_7.h"));
+
+  fs::remove(dir / "bw_app.c");
+  EXPECT_EQ(run_tabmix({"-q", "--c-source", "7", "app"}, dir.path()).status, 0);
+  EXPECT_EQ(read_file(dir / "bw_app.c"), expected("bw_app_7.c"));
+  EXPECT_EQ(dir.names(), (Names{"bw_app.c", "bw_app.h"}));
+}
+
+// The header and the definition that --c-source writes for level and name.
+std::string header_for(int level, const std::string& name) {
+  CSource source;
+  source.name = name;
+  source.level = level;
+  std::string text(bw_format_c_header(source, nullptr), '\0');
+  bw_format_c_header(source, text.data());
+  return text;
+}
+std::string definition_for(int level, const std::string& name) {
+  CSource source;
+  source.name = name;
+  source.level = level;
+  bw_derive_level(level);
+  std::string text(bw_format_c_definition(source, nullptr), '\0');
+  bw_format_c_definition(source, text.data());
+  return text;
+}
+
+TEST(Check, TellsACurrentFileFromAStaleOneAndTouchesNothing) {
+  std::string changed = table_for(5, "x");
+  changed[changed.find("0x", changed.find("\n\t0x", 30) + 1)] = 'X';  // on line 4
+  std::string changed_header = header_for(7, "app");
+  changed_header.insert(changed_header.find("#include <stdint.h>\n") + 20, "#include <a.h>\n");
+  const struct {
+    std::vector<std::pair<std::string, std::string>> files;  // in the scratch directory
+    Names args;
+    int status;
+    const char* err;
+  } cases[] = {
+      {{{"bw_x", table_for(5, "x")}}, {"--check", "5", "x"}, 0, ""},
+      {{{"bw_x", table_for(-3, "x")}}, {"--check", "-3", "x"}, 0, ""},
+      {{{"bw_x", table_for(7, "x")}},
+       {"--check", "5", "x"},
+       3,
+       "tabmix: bw_x holds the level 7 table, not level 5\n"},
+      {{{"bw_x", table_for(-3, "x")}},
+       {"--check", "7", "x"},
+       3,
+       "tabmix: bw_x holds the level -3 table, not level 7\n"},
+      {{{"bw_x", table_for(7, "x")}}, {"--check", "65543", "x"}, 0, ""},  // the same table
+      {{{"bw_x", changed}},
+       {"--check", "5", "x"},
+       3,
+       "tabmix: bw_x differs from the level 5 table at line 4\n"},
+      {{{"bw_x", table_for(5, "y")}},
+       {"--check", "5", "x"},
+       3,
+       "tabmix: bw_x differs from the level 5 table at line 1\n"},
+      {{{"bw_x", table_for(5, "x").substr(0, 100)}},
+       {"--check", "5", "x"},
+       3,
+       "tabmix: bw_x differs from the level 5 table at line 5\n"},
+      {{{"bw_x", table_for(5, "x") + "\n"}},
+       {"--check", "5", "x"},
+       3,
+       "tabmix: bw_x differs from the level 5 table at line 25\n"},
+      {{}, {"--check", "5", "x"}, 3, "tabmix: bw_x is missing\n"},
+      {{{"bw_y", table_for(5, "y")}}, {"--check", "5", "x"}, 3, "tabmix: bw_x is missing\n"},
+      {{{"out/bw_x", table_for(5, "x")}}, {"-C", "out", "--check", "5", "x"}, 0, ""},
+      // The pair, its definition first.
+      {{{"bw_app.c", definition_for(7, "app")}, {"bw_app.h", header_for(7, "app")}},
+       {"--c-source", "--check", "7", "app"},
+       0,
+       ""},
+      {{{"bw_app.c", definition_for(5, "app")}, {"bw_app.h", header_for(5, "app")}},
+       {"--c-source", "--check", "7", "app"},
+       3,
+       "tabmix: bw_app.c holds the level 5 table, not level 7\n"},
+      {{{"bw_app.c", definition_for(7, "app")}, {"bw_app.h", header_for(-5, "app")}},
+       {"--c-source", "--check", "7", "app"},
+       3,
+       "tabmix: bw_app.h holds the level -5 header, not level 7\n"},
+      {{{"bw_app.c", definition_for(7, "app")}, {"bw_app.h", changed_header}},
+       {"--c-source", "--check", "7", "app"},
+       3,
+       "tabmix: bw_app.h differs from the level 7 header at line 11\n"},
+      {{{"bw_app.c", definition_for(7, "app")}, {"bw_app.h", changed_header}},
+       {"--c-source", "--include=a.h", "--check", "7", "app"},
+       0,
+       ""},
+      {{{"bw_app.c", definition_for(7, "app")}, {"bw_app.h", header_for(7, "app")}},
+       {"--c-source", "--element-type=const unsigned short", "--check", "7", "app"},
+       3,
+       "tabmix: bw_app.c differs from the level 7 table at line 4\n"},
+      {{{"bw_app.c", definition_for(7, "app")}},
+       {"--c-source", "--check", "7", "app"},
+       3,
+       "tabmix: bw_app.h is missing\n"},
+      {{{"bw_app.h", header_for(7, "app")}},
+       {"--c-source", "--check", "7", "app"},
+       3,
+       "tabmix: bw_app.c is missing\n"},
+      {{{"bw_x", table_for(5, "x")}},
+       {"--c-source", "--check", "5", "x"},
+       3,
+       "tabmix: bw_x.c is missing\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string shown = testing::PrintToString(c.args);
+    ScratchDir dir;
+    fs::create_directory(dir / "out");
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    for (const auto& [name, content] : c.files) {
+      write_file(dir / name, content);
+      fs::last_write_time(dir / name, old);
+    }
+    const Names before = dir.names();
+    const Outcome run = run_tabmix(c.args, dir.path());
+    EXPECT_EQ(run.status, c.status) << shown;
+    EXPECT_EQ(run.out, "") << shown;
+    EXPECT_EQ(run.err, c.err) << shown;
+    EXPECT_EQ(dir.names(), before) << shown;
+    EXPECT_TRUE(fs::is_empty(dir / "out") || c.args[0] == "-C") << shown;
+    for (const auto& [name, content] : c.files) {
+      EXPECT_EQ(read_file(dir / name), content) << shown << name;
+      EXPECT_EQ(fs::last_write_time(dir / name), old) << shown << name;
+    }
+  }
+}
+
+TEST(Check, ReportsAFileItCannotReadAsAnError) {
+  ScratchDir dir;
+  fs::create_directory(dir / "bw_x");
+  const Outcome run = run_tabmix({"--check", "5", "x"}, dir.path());
+  EXPECT_EQ(run.status, failed_run_status);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "tabmix: cannot read bw_x: Is a directory\n");
 }
 
 TEST(CommandLine, RefusesALevelOutsideThe32BitRangeBeforeAnythingElse) {

@@ -17,4 +17,8 @@ void prepare_process();
 /// file name. Ends the run with status 1 when the memory for them is lacking.
 void process_arguments(int* argc, char*** argv);
 
+/// Makes dir, UTF-8 on Windows as the arguments are, the current directory, so that the
+/// files' names are taken relative to it. Returns 0, or the errno of the failure.
+int change_directory(const char* dir);
+
 #endif  // TABMIX_PROCESS_H_

@@ -1,3 +1,6 @@
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 
 #include "process.h"
@@ -13,3 +16,5 @@ void process_arguments(int*, char***) {
   // The system hands the arguments over as they were given, bytes that are UTF-8 where the
   // user's are.
 }
+
+int change_directory(const char* dir) { return chdir(dir) == 0 ? 0 : errno; }

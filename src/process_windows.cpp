@@ -6,6 +6,7 @@
 
 #include "output.h"
 #include "process.h"
+#include "windows_error.h"
 
 // The C runtime's own parser of the command line in its wide form, which gives the
 // arguments that main gets before their conversion to the ANSI code page; and whether it
@@ -100,4 +101,17 @@ void process_arguments(int* argc, char*** argv) {
   utf8[arguments] = nullptr;
   *argc = count;
   *argv = utf8;
+}
+
+int change_directory(const char* dir) {
+  const int size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, dir, -1, nullptr, 0);
+  if (size == 0) return errno_of(GetLastError());
+  auto* wide = static_cast<wchar_t*>(std::malloc(sizeof(wchar_t) * static_cast<std::size_t>(size)));
+  if (wide == nullptr) return ENOMEM;
+  int error = 0;
+  if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, dir, -1, wide, size) == 0 ||
+      SetCurrentDirectoryW(wide) == 0)
+    error = errno_of(GetLastError());
+  std::free(wide);
+  return error;
 }

@@ -41,6 +41,10 @@ const struct Way {
   const char* refusal;
 } ways[] = {{"unnamed file", ""}, {"named file", "tmpfile=95,"}};
 
+// A statically linked tabmix loads no shim: the tests that need one say so and skip.
+constexpr bool shim_loads = !TABMIX_BINARY_STATIC;
+constexpr const char* no_shim = "tabmix is linked statically: no shim can be preloaded into it";
+
 // A run in dir with the shim preloaded and set by shim (TABMIX_SHIM_FAIL is the way's
 // refusal followed by fail), under a file size limit, without core files.
 ChildSetup with_shim(const std::string& dir, const Way& way, const std::string& fail = {},
@@ -59,6 +63,7 @@ ChildSetup with_shim(const std::string& dir, const Way& way, const std::string& 
 }
 
 TEST(Replacement, ASignalDuringItEndsTheRunAfterwardsWithOneWholeTable) {
+  if (!shim_loads) GTEST_SKIP() << no_shim;
   // Every signal whose default action ends a process, but SIGKILL and those that the
   // process's own faults raise; SIGPIPE and SIGXFSZ tabmix ignores.
   std::vector<int> signals = {SIGHUP,  SIGINT,    SIGQUIT,  SIGABRT,      SIGUSR1,   SIGUSR2,
@@ -112,6 +117,7 @@ TEST(Replacement, KeepsTheSignalMaskItWasStartedWith) {
 }
 
 TEST(Replacement, SigkillDuringTheWriteKeepsTheOldTableAndLeavesNoUnnamedFile) {
+  if (!shim_loads) GTEST_SKIP() << no_shim;
   // /dev/shm is a tmpfs; the default directory is on the machine's own file system.
   ScratchDir disk;
   std::vector<std::string> parents = {disk.path()};
@@ -143,6 +149,7 @@ TEST(Replacement, SigkillDuringTheWriteKeepsTheOldTableAndLeavesNoUnnamedFile) {
 }
 
 TEST(Replacement, WritesIntoAFileOnlyItsOwnerMayReadAndNamesItWhenComplete) {
+  if (!shim_loads) GTEST_SKIP() << no_shim;
   const struct {
     bool old_table;
     const char* while_written;  // the mode in octal, under umask 022
@@ -186,6 +193,7 @@ std::string case_name(const Way& way, const char* fail, const char* most) {
 }
 
 TEST(Replacement, ResumesWritesThatStopShortOrAreInterrupted) {
+  if (!shim_loads) GTEST_SKIP() << no_shim;
   const struct {
     const char* fail;  // a write interrupted by a handled signal fails with EINTR (4)
     const char* most;  // bytes a write writes at most, or "" for all
@@ -206,6 +214,7 @@ TEST(Replacement, ResumesWritesThatStopShortOrAreInterrupted) {
 }
 
 TEST(Replacement, AFailingStepKeepsTheOldTableAndLeavesNothingElse) {
+  if (!shim_loads) GTEST_SKIP() << no_shim;
   const struct {
     const char* fail;
     int error;
@@ -244,6 +253,7 @@ bool links_descriptors() {
 }
 
 TEST(Replacement, TakesAnotherWayWhereTheSystemRefusesOne) {
+  if (!shim_loads) GTEST_SKIP() << no_shim;
   // How the unnamed file got its name: the quicker way, by its descriptor, wherever the
   // system allows it, else through /proc; or not at all, when the named file stood in.
   enum Link { quicker, proc, none };
@@ -300,6 +310,7 @@ std::vector<std::string> shell_then_tabmix(const std::string& script) {
 }
 
 TEST(Replacement, PassesOverTemporaryNamesThatAreTaken) {
+  if (!shim_loads) GTEST_SKIP() << no_shim;
   // The shell puts a file or a link at tabmix's first temporary name, then becomes tabmix.
   const struct {
     const char* what;
@@ -340,6 +351,7 @@ TEST(Replacement, PassesOverTemporaryNamesThatAreTaken) {
 }
 
 TEST(Replacement, TellsWhatHappenedToTheFileOnlyAfterTheWholeTrace) {
+  if (!shim_loads) GTEST_SKIP() << no_shim;
   // Standard output and standard error as one stream, as a terminal shows them.
   const struct {
     const char* name;

@@ -1,0 +1,190 @@
+#include "bw_c_source.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+
+#include "bw_check.h"
+#include "bw_level.h"
+#include "bw_tables.h"
+#include "output.h"
+#include "replace_file.h"
+#include "text.h"
+
+namespace {
+
+// The words before the level in the first comment.
+constexpr std::string_view level_words = ": the level ";
+
+// Composes a text in out, or, with out nullptr, only counts its length.
+class Text {
+ public:
+  explicit Text(char* out) : out_(out) {}
+  Text& operator<<(std::string_view text) {
+    if (out_ != nullptr) std::memcpy(out_ + size_, text.data(), text.size());
+    size_ += text.size();
+    return *this;
+  }
+  std::size_t size() const { return size_; }
+
+ private:
+  char* out_;
+  std::size_t size_ = 0;
+};
+
+// The name in ASCII upper case, as the macros spell it.
+void put_upper(Text& text, std::string_view name) {
+  for (const char c : name) {
+    const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    text << std::string_view(&upper, 1);
+  }
+}
+
+// The level as a C expression that keeps its value and type in any context.
+void put_level(Text& text, std::int32_t level) {
+  if (level == INT32_MIN) {
+    text << "(-2147483647 - 1)";
+    return;
+  }
+  char digits[12];
+  const unsigned magnitude = static_cast<unsigned>(level < 0 ? -level : level);
+  const std::string_view number(digits,
+                                static_cast<std::size_t>(put_decimal(digits, magnitude) - digits));
+  if (level < 0) {
+    text << "(-" << number << ")";
+  } else {
+    text << number;
+  }
+}
+
+void put_first_comment(Text& text, const CSource& source, std::string_view suffix) {
+  char digits[12];  // "-2147483648"
+  const char* end = std::to_chars(digits, digits + sizeof digits, source.level).ptr;
+  text << "/* bw_" << source.name << suffix << level_words
+       << std::string_view(digits, static_cast<std::size_t>(end - digits))
+       << " table of tabmix, 42 pairs of a value and its reciprocal. */\n";
+}
+
+// The header and the definition as bw_check_file asks for them.
+std::size_t header_for_check(const void* context, std::int32_t level, char* out) {
+  CSource source = *static_cast<const CSource*>(context);
+  source.level = level;
+  return bw_format_c_header(source, out);
+}
+std::size_t definition_for_check(const void* context, std::int32_t level, char* out) {
+  CSource source = *static_cast<const CSource*>(context);
+  source.level = level;
+  return bw_format_c_definition(source, out);
+}
+
+// Writes the text that format composes to the file "bw_" + name + suffix.
+int write_file(const CSource& source, std::string_view suffix,
+               std::size_t (*format)(const CSource&, char*)) {
+  const std::size_t path_size = sizeof "bw_" + source.name.size() + suffix.size();
+  const std::size_t text_size = format(source, nullptr);
+  // One block holds the file name and the file's text.
+  char* block = static_cast<char*>(std::malloc(path_size + text_size));
+  int error = ENOMEM;
+  if (block != nullptr) {
+    char* path = block;
+    *put_text(put_text(put_text(path, "bw_"), source.name), suffix) = '\0';
+    char* data = block + path_size;
+    error = replace_file(path, data, format(source, data));
+    std::free(block);
+  }
+  if (error != 0) {
+    diagnose({"cannot write bw_", source.name, suffix, ": ", std::strerror(error)});
+    return -1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::size_t bw_format_c_header(const CSource& source, char* out) {
+  Text text(out);
+  put_first_comment(text, source, ".h");
+  text << "#ifndef BW_";
+  put_upper(text, source.name);
+  text << "_H\n#define BW_";
+  put_upper(text, source.name);
+  text << "_H\n\n#define BW_";
+  put_upper(text, source.name);
+  text << "_LENGTH 84\n#define BW_";
+  put_upper(text, source.name);
+  text << "_LEVEL ";
+  put_level(text, source.level);
+  text << "\n\n/* Assembly sees the two constants only. */\n"
+          "#ifndef __ASSEMBLER__\n"
+          "#include <stdint.h>\n";
+  for (int i = 0; i < source.include_count; ++i)
+    text << "#include <" << source.includes[i] << ">\n";
+  text << "\n#ifdef __cplusplus\nextern \"C\" {\n#endif\n\n"
+          "/* Entry 2k is the value of pair k, entry 2k + 1 its reciprocal, 262144 / value. */\n"
+          "extern "
+       << source.element_type << " bw_" << source.name << "[BW_";
+  put_upper(text, source.name);
+  text << "_LENGTH];\n\n#ifdef __cplusplus\n}\n#endif\n#endif\n\n#endif\n";
+  return text.size();
+}
+
+std::size_t bw_format_c_definition(const CSource& source, char* out) {
+  Text text(out);
+  put_first_comment(text, source, ".c");
+  text << "#include \"bw_" << source.name << ".h\"\n\n"
+       << source.element_type << " bw_" << source.name << "[BW_";
+  put_upper(text, source.name);
+  text << "_LENGTH] = {";
+  for (std::size_t i = 0; i < bw_entries; ++i) {
+    text << (i % 4 == 0 ? "\n\t" : " ");
+    char hex[4];
+    put_hex4(hex, bw_new[i]);
+    text << "0x" << std::string_view(hex, sizeof hex) << ",";
+  }
+  text << "\n};\n";
+  return text.size();
+}
+
+int bw_write_c_source(const CSource& source) {
+  if (write_file(source, ".h", bw_format_c_header) != 0) return -1;
+  return write_file(source, ".c", bw_format_c_definition);
+}
+
+bool bw_c_source_level(std::string_view text, std::int32_t* level) {
+  const std::string_view first_line = text.substr(0, text.find('\n'));
+  const std::size_t at = first_line.find(level_words);
+  if (at == std::string_view::npos) return false;
+  const std::string_view rest = first_line.substr(at + level_words.size());
+  const std::size_t end = rest.find(' ');
+  if (end == std::string_view::npos || end > 11) return false;
+  char number[12] = {};
+  std::memcpy(number, rest.data(), end);
+  return bw_level_is_plain(number) && bw_parse_level(number, level);
+}
+
+int bw_check_c_source(const CSource& source) {
+  const std::size_t path_size = sizeof "bw_" + source.name.size() + 2;
+  char* path = static_cast<char*>(std::malloc(path_size));
+  if (path == nullptr) {
+    diagnose({"cannot read bw_", source.name, ".c: ", std::strerror(ENOMEM)});
+    return -1;
+  }
+  char* suffix = put_text(put_text(path, "bw_"), source.name);
+  CheckedFile file;
+  file.path = std::string_view(path, path_size - 1);
+  file.context = &source;
+  file.level_of = bw_c_source_level;
+  put_text(suffix, ".c");
+  file.kind = "table";
+  file.format = definition_for_check;
+  int status = bw_check_file(file, source.level);
+  if (status == 0) {
+    put_text(suffix, ".h");
+    file.kind = "header";
+    file.format = header_for_check;
+    status = bw_check_file(file, source.level);
+  }
+  std::free(path);
+  return status;
+}

@@ -1,0 +1,41 @@
+// The level table as a compiled pair: bw_<name>.c, which defines the array, and
+// bw_<name>.h, which declares it for C, C++ and assembly.
+
+#ifndef TABMIX_BW_C_SOURCE_H_
+#define TABMIX_BW_C_SOURCE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+/// What the pair says besides the entries of bw_new.
+struct CSource {
+  std::string_view name;  ///< the array is "bw_" + name, a C identifier
+  std::int32_t level = 0;
+  std::string_view element_type = "const uint16_t";
+  char* const* includes = nullptr;  ///< headers the declaration needs, each "#include <h>"
+  int include_count = 0;
+};
+
+/// Writes bw_<name>.h into out and returns its length; with out nullptr, only returns it.
+/// The header: a first comment naming tabmix and the level, the guard BW_<NAME>_H (NAME in
+/// ASCII upper case), BW_<NAME>_LENGTH and BW_<NAME>_LEVEL, and outside __ASSEMBLER__
+/// <stdint.h>, the includes and the extern declaration, in extern "C" for C++.
+std::size_t bw_format_c_header(const CSource& source, char* out);
+
+/// Writes bw_<name>.c into out and returns its length; with out nullptr, only returns it.
+/// The definition of the array holding bw_new, which includes only the header.
+std::size_t bw_format_c_definition(const CSource& source, char* out);
+
+/// Writes bw_<name>.h, then bw_<name>.c, relative to the current directory, each replaced
+/// whole as replace_file does. Returns 0, or -1 after printing why on standard error.
+int bw_write_c_source(const CSource& source);
+
+/// The level that a file of the pair names in its first comment; false when it names none.
+bool bw_c_source_level(std::string_view text, std::int32_t* level);
+
+/// Compares bw_<name>.c, then bw_<name>.h, with what bw_write_c_source writes, as
+/// bw_check_file does, up to the first that differs. Returns 0, bw_check_differs or -1.
+int bw_check_c_source(const CSource& source);
+
+#endif  // TABMIX_BW_C_SOURCE_H_

@@ -1,0 +1,32 @@
+// Comparing a file with what a run would write into it, for --check.
+
+#ifndef TABMIX_BW_CHECK_H_
+#define TABMIX_BW_CHECK_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+/// The exit status of a run with --check that finds a file other than it would write.
+constexpr int bw_check_differs = 3;
+
+/// A file that a run writes, as --check compares it.
+struct CheckedFile {
+  std::string_view path;  ///< relative to the current directory, as the messages name it
+  std::string_view kind;  ///< what it holds, for the messages: "table", "header"
+  /// Writes the file's text for level, whose table bw_new holds, into out and returns its
+  /// length; with out nullptr, only returns it.
+  std::size_t (*format)(const void* context, std::int32_t level, char* out) = nullptr;
+  const void* context = nullptr;
+  /// Tells, from the text of such a file, which level's file it seems to be.
+  bool (*level_of)(std::string_view text, std::int32_t* level) = nullptr;
+};
+
+/// Compares the file with what format writes for level, whose table bw_new holds (and holds
+/// again on return). Returns 0 when they are the same bytes. Otherwise prints on standard
+/// error what differs first and returns bw_check_differs: that the file is missing, that it
+/// is exactly another level's file (level_of tells which), or the line where it first
+/// differs. Returns -1 after printing why when the file cannot be read.
+int bw_check_file(const CheckedFile& file, std::int32_t level);
+
+#endif  // TABMIX_BW_CHECK_H_

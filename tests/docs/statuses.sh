@@ -1,0 +1,105 @@
+# shellcheck shell=bash
+# The exit statuses and messages of tabmix, from one representative run of each, for the
+# checks of the documents that list them (tests/docs/check, tests/man/check). Sourced.
+#
+#   run_cases <tabmix> <directory>   runs each case in a directory of its own under
+#                                    <directory> (what is done first with tabmix on PATH),
+#                                    and fills case_command, case_status and case_stderr
+#   shown_matches <template> <line> <case>   whether a message shown in a document with
+#                                    placeholders (<level>, <name>, <reason>...) is <line>
+#                                    as the case's run printed it
+#   check_statuses <document> <list>  the document's list of exit statuses against the
+#                                    cases: <list> has a line "<status><tab><message>" for
+#                                    each message shown with a status, "<status><tab>" for a
+#                                    status shown without one. Calls fail on a difference.
+
+# The options, level and name of each run, and what is done before it in its directory,
+# separated by '|'. A status or a message that a document lists needs a case here.
+cases=(
+  "|10|x|"                # the table written: 0, nothing on standard error
+  "|12abc|x|"             # a level that is not all digits: 0 and a warning
+  "|10|a-b|"              # bw_a-b is not a C identifier: 0 and a warning
+  "|99999999999|x|"       # a level outside the signed 32-bit range
+  "|10|y|mkdir bw_y"      # a directory where the table goes: the table cannot be written
+  "-C missing|10|x|"      # a directory to work in that is not there
+  "--foo|10|x|"           # an unknown option
+  "--check|5|x|tabmix 7 x >/dev/null"   # a table of another level than the one checked
+)
+
+run_cases() {
+  local tabmix=$1 work=$2 i options level name setup
+  mkdir -p "$work/bin"
+  ln -sf "$tabmix" "$work/bin/tabmix"
+  case_command=() case_status=() case_stderr=() case_level=() case_name=()
+  for i in "${!cases[@]}"; do
+    IFS='|' read -r options level name setup <<<"${cases[i]}"
+    mkdir -p "$work/case$i"
+    (cd "$work/case$i" && PATH="$work/bin:$PATH" bash -c "$setup")
+    set +e
+    # shellcheck disable=SC2086 # the options are words
+    (cd "$work/case$i" && exec "$tabmix" $options "$level" "$name") >/dev/null 2>"$work/case$i.err"
+    case_status[i]=$?
+    set -e
+    case_command[i]="tabmix${options:+ $options} $level $name"
+    case_stderr[i]=$(cat "$work/case$i.err")
+    case_level[i]=$level
+    case_name[i]=$name
+  done
+}
+
+# The text as a glob pattern that matches only itself.
+glob_literal() { sed 's/[][*?\\]/\\&/g' <<<"$1"; }
+
+shown_matches() {
+  local rest=$1 pattern="" literal placeholder
+  local re='^([^<]*)<([^<>]+)>(.*)$'
+  while [[ $rest =~ $re ]]; do
+    literal=${BASH_REMATCH[1]} placeholder=${BASH_REMATCH[2]} rest=${BASH_REMATCH[3]}
+    pattern+=$(glob_literal "$literal")
+    case $placeholder in
+      level | text) pattern+=$(glob_literal "${case_level[$3]}") ;;
+      name) pattern+=$(glob_literal "${case_name[$3]}") ;;
+      *) pattern+='?*' ;;
+    esac
+  done
+  pattern+=$(glob_literal "$rest")
+  # shellcheck disable=SC2053 # a pattern
+  [[ $2 == $pattern ]]
+}
+
+check_statuses() {
+  local document=$1 list=$2 i status shown line found cased
+  # Each case's status is listed, with a message for each line it prints but its warnings.
+  for i in "${!case_status[@]}"; do
+    status=${case_status[i]}
+    grep -q "^$status"$'\t' <<<"$list" ||
+      fail "$document lists no exit status $status, which '${case_command[i]}' gives"
+    while IFS= read -r line; do
+      [[ -n $line && $line != 'tabmix: warning: '* ]] || continue
+      found=false
+      while IFS= read -r shown; do
+        if [[ -n $shown ]] && shown_matches "$shown" "$line" "$i"; then found=true; fi
+      done < <(grep "^$status"$'\t' <<<"$list" | cut -f2-)
+      $found && continue
+      shown=$(grep "^$status"$'\t' <<<"$list" | cut -f2- | grep . | paste -sd '|') &&
+        shown="'$shown'" || shown="no message"
+      fail "$document: status $status is shown with $shown, but '${case_command[i]}' prints '$line'"
+    done <<<"${case_stderr[i]}"
+  done
+  # Each status listed has a case, and each message shown is a line of one of them.
+  while IFS=$'\t' read -r status shown; do
+    cased=false found=false
+    for i in "${!case_status[@]}"; do
+      [[ ${case_status[i]} == "$status" ]] || continue
+      cased=true
+      if [[ -z $shown ]]; then found=true; fi
+      while IFS= read -r line; do
+        if [[ -n $shown ]] && shown_matches "$shown" "$line" "$i"; then found=true; fi
+      done <<<"${case_stderr[i]}"
+    done
+    $cased || fail "$document lists exit status $status, which no case of" \
+      "tests/docs/statuses.sh gives: add a run that shows it"
+    $found || fail "$document: status $status is shown with '$shown', which no run with that" \
+      "status prints"
+  done <<<"$list"
+}
