@@ -3,11 +3,11 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
-#include <cstring>
 
 #include "bw_check.h"
 #include "bw_level.h"
 #include "bw_tables.h"
+#include "error_text.h"
 #include "output.h"
 #include "replace_file.h"
 #include "text.h"
@@ -94,7 +94,8 @@ int write_file(const CSource& source, std::string_view suffix,
     std::free(block);
   }
   if (error != 0) {
-    diagnose({"cannot write bw_", source.name, suffix, ": ", std::strerror(error)});
+    char reason[error_text_size];
+    diagnose({"cannot write bw_", source.name, suffix, ": ", error_text(error, reason)});
     return -1;
   }
   return 0;
@@ -167,7 +168,8 @@ int bw_check_c_source(const CSource& source) {
   const std::size_t path_size = sizeof "bw_" + source.name.size() + 2;
   char* path = static_cast<char*>(std::malloc(path_size));
   if (path == nullptr) {
-    diagnose({"cannot read bw_", source.name, ".c: ", std::strerror(ENOMEM)});
+    char reason[error_text_size];
+    diagnose({"cannot read bw_", source.name, ".c: ", error_text(ENOMEM, reason)});
     return -1;
   }
   char* suffix = put_text(put_text(path, "bw_"), source.name);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "bw_level.h"
+#include "error_text.h"
 #include "output.h"
 #include "read_file.h"
 #include "text.h"
@@ -68,7 +69,8 @@ int bw_check_file(const CheckedFile& file, std::int32_t level) {
   // One block: the zero-terminated path, the wanted text, what the file holds.
   char* block = static_cast<char*>(std::malloc(path_size + wanted_size + capacity));
   if (block == nullptr) {
-    diagnose({"cannot read ", file.path, ": ", std::strerror(ENOMEM)});
+    char reason[error_text_size];
+    diagnose({"cannot read ", file.path, ": ", error_text(ENOMEM, reason)});
     return -1;
   }
   char* path = block;
@@ -84,7 +86,8 @@ int bw_check_file(const CheckedFile& file, std::int32_t level) {
     diagnose({file.path, " is missing"});
     status = bw_check_differs;
   } else if (error != 0) {
-    diagnose({"cannot read ", file.path, ": ", std::strerror(error)});
+    char reason[error_text_size];
+    diagnose({"cannot read ", file.path, ": ", error_text(error, reason)});
     status = -1;
   } else if (std::string_view(held, held_size) != std::string_view(wanted, wanted_size)) {
     report(file, level, std::string_view(held, held_size), std::string_view(wanted, wanted_size));

@@ -6,6 +6,7 @@
 
 #include "bw_check.h"
 #include "bw_tables.h"
+#include "error_text.h"
 #include "output.h"
 #include "replace_file.h"
 #include "text.h"
@@ -47,7 +48,8 @@ int bw_write_source(const char* name) {
     std::free(block);
   }
   if (error != 0) {
-    diagnose({"cannot write bw_", name, ": ", std::strerror(error)});
+    char reason[error_text_size];
+    diagnose({"cannot write bw_", name, ": ", error_text(error, reason)});
     return -1;
   }
   return 0;
@@ -105,7 +107,8 @@ int bw_check_source(const char* name, std::int32_t level) {
   const std::size_t path_size = sizeof "bw_" + text_name.size();
   char* path = static_cast<char*>(std::malloc(path_size));
   if (path == nullptr) {
-    diagnose({"cannot read bw_", name, ": ", std::strerror(ENOMEM)});
+    char reason[error_text_size];
+    diagnose({"cannot read bw_", name, ": ", error_text(ENOMEM, reason)});
     return -1;
   }
   *put_text(put_text(path, "bw_"), name) = '\0';

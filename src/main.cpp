@@ -2,12 +2,12 @@
 // derived, and writes the table as a C array definition to the file "bw_<name>".
 
 #include <cstdint>
-#include <cstring>
 
 #include "bw_c_source.h"
 #include "bw_level.h"
 #include "bw_source.h"
 #include "command_line.h"
+#include "error_text.h"
 #include "output.h"
 #include "process.h"
 
@@ -45,7 +45,8 @@ int main(int argc, char* argv[]) {
   if (command.directory != nullptr) {
     const int error = change_directory(command.directory);
     if (error != 0) {
-      diagnose({"cannot change to directory ", command.directory, ": ", std::strerror(error)});
+      char reason[error_text_size];
+      diagnose({"cannot change to directory ", command.directory, ": ", error_text(error, reason)});
       return 1;
     }
   }

@@ -109,6 +109,29 @@ TEST(OutputFailure, KeepsTheOldTableWhenAWriteFails) {
   }
 }
 
+TEST(OutputFile, TakesANameThatIsNoUtf8AsItIsAndShowsItAsUtf8) {
+  // The bytes name the file, as the system takes them; the messages, read as text by
+  // terminals and build logs, get U+FFFD in place of what is no UTF-8, as on Windows.
+  const struct {
+    std::string name;
+    std::string shown;
+  } cases[] = {
+      {"x\xff", "x\xef\xbf\xbd"},
+      {"\xed\xa0\x80y", "\xef\xbf\xbdy"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    fs::create_directory(dir / "bw_d");
+    const Outcome run = run_tabmix({"10", c.name}, dir.path());
+    EXPECT_EQ(run.status, 0) << c.shown;
+    EXPECT_EQ(run.err, "tabmix: warning: bw_" + c.shown + " is not a valid C identifier\n");
+    EXPECT_EQ(read_file(dir / ("bw_" + c.name)), table_for(10, c.name)) << c.shown;
+
+    const Outcome failed = run_tabmix({"10", "d/" + c.name + "/x"}, dir.path());
+    expect_write_failure(failed, "d/" + c.shown + "/x", "No such file or directory");
+  }
+}
+
 TEST(OutputFailure, ReportsADirectoryTheUserMayNotWrite) {
   ScratchDir bin;
   ScratchDir dir;

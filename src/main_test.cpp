@@ -526,8 +526,8 @@ TEST(OutputFailure, LeavesTheDirectoryAsItWas) {
       {"dir/..", "Is a directory"},
       {"dir//", "Is a directory"},
       {"file/x", "Not a directory"},
-      {std::string(253, 'n'), std::strerror(ENAMETOOLONG)},  // a 256-byte file name
-      {"dir/" + std::string(300, 'n'), std::strerror(ENAMETOOLONG)},
+      {std::string(253, 'n'), "File name too long"},  // a 256-byte file name
+      {"dir/" + std::string(300, 'n'), "File name too long"},
   };
   for (const auto& c : cases) {
     ScratchDir dir;

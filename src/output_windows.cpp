@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "output.h"
+#include "text.h"
 #include "windows_error.h"
 
 namespace {
@@ -62,7 +63,8 @@ void diagnose(std::initializer_list<std::string_view> parts) {
     (void)write_all(standard_error, text.data(), text.size());
   };
   add("tabmix: ");
-  for (std::string_view part : parts) add(part);
+  // A name that is no UTF-8 (an unpaired surrogate's) shows with U+FFFD in its place.
+  for (std::string_view part : parts) for_each_valid_utf8_piece(part, add);
   add("\n");
   // Nothing useful can be done when standard error itself fails.
   if (fits) (void)write_all(standard_error, message, used);

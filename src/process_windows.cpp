@@ -2,26 +2,12 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
+#include "error_text.h"
 #include "output.h"
 #include "process.h"
+#include "wide_arguments.h"
 #include "windows_error.h"
-
-// The C runtime's own parser of the command line in its wide form, which gives the
-// arguments that main gets before their conversion to the ANSI code page; and whether it
-// expands wildcards, as the program was linked to. Both are msvcrt's, and are what MinGW's
-// start-up code uses for wmain.
-extern "C" {
-struct StartupInfo {
-  int new_mode;
-};
-// NOLINTNEXTLINE(bugprone-reserved-identifier)
-__declspec(dllimport) int __cdecl __wgetmainargs(int* argc, wchar_t*** argv, wchar_t*** env,
-                                                 int expand_wildcards, StartupInfo* info);
-// NOLINTNEXTLINE(bugprone-reserved-identifier)
-extern int _dowildcard;
-}
 
 namespace {
 
@@ -63,7 +49,8 @@ char* put_utf8(char* out, unsigned code_point) {
 }
 
 [[noreturn]] void fail(int error) {
-  diagnose({"cannot read the command line: ", std::strerror(error)});
+  char reason[error_text_size];
+  diagnose({"cannot read the command line: ", error_text(error, reason)});
   std::exit(1);
 }
 
@@ -78,10 +65,7 @@ void prepare_process() {
 void process_arguments(int* argc, char*** argv) {
   int count = 0;
   wchar_t** wide = nullptr;
-  wchar_t** environment = nullptr;
-  StartupInfo info{0};
-  if (__wgetmainargs(&count, &wide, &environment, _dowildcard, &info) < 0 || wide == nullptr)
-    fail(ENOMEM);
+  if (!read_wide_arguments(&count, &wide)) fail(ENOMEM);
 
   // One block: the pointers, then the texts.
   const auto arguments = static_cast<std::size_t>(count);

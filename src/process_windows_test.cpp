@@ -3,8 +3,6 @@
 
 #include <windows.h>
 
-#include <cerrno>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -48,11 +46,11 @@ TEST(Arguments, HalfASurrogatePairNamesNoFile) {
   // either, which would name another file.
   const struct {
     std::wstring name;
-    std::string shown;  // how the messages show it
+    std::string shown;  // how the messages show it: U+FFFD for each half
   } cases[] = {
-      {L"x\xd800", "x\xed\xa0\x80"},
-      {L"\xdc00y", "\xed\xb0\x80y"},
-      {L"\xde00\xd83d", "\xed\xb8\x80\xed\xa0\xbd"},  // a pair in the wrong order
+      {L"x\xd800", "x\xef\xbf\xbd"},
+      {L"\xdc00y", "\xef\xbf\xbdy"},
+      {L"\xde00\xd83d", "\xef\xbf\xbd\xef\xbf\xbd"},  // a pair in the wrong order
   };
   for (const auto& c : cases) {
     ScratchDir dir;
@@ -61,9 +59,30 @@ TEST(Arguments, HalfASurrogatePairNamesNoFile) {
               -1);
     EXPECT_EQ(read_file(out / "err"),
               "tabmix: warning: bw_" + c.shown + " is not a valid C identifier\n" +
-                  "tabmix: cannot write bw_" + c.shown + ": " + std::strerror(EILSEQ) + "\n")
+                  "tabmix: cannot write bw_" + c.shown + ": Illegal byte sequence\n")
         << c.shown;
     EXPECT_EQ(dir.names(), std::vector<std::string>{}) << c.shown;
+  }
+}
+
+TEST(Arguments, WildcardsStayAsGiven) {
+  // Beside files that they match, as a C runtime would expand them into: a level of 10 and
+  // the name zz would replace bw_zz without a word. As given, the level reads as 1 and the
+  // name is refused, since Windows names hold neither character.
+  for (const wchar_t* wildcard : {L"*", L"?"}) {
+    const std::string shown(1, static_cast<char>(*wildcard));
+    ScratchDir dir;
+    ScratchDir out;
+    for (const char* name : {"10", "zz", "bw_zz"}) write_file(dir / name, "old");
+    EXPECT_EQ(static_cast<int>(run_with_command_line(
+                  L"1" + std::wstring(wildcard) + L" z" + wildcard, dir.path(), out / "err")),
+              -1);
+    EXPECT_EQ(read_file(out / "err"),
+              "tabmix: warning: level \"1" + shown + "\" read as 1\n" + "tabmix: warning: bw_z" +
+                  shown + " is not a valid C identifier\n" + "tabmix: cannot write bw_z" + shown +
+                  ": Invalid argument\n");
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"10", "bw_zz", "zz"}));
+    EXPECT_EQ(read_file(dir / "bw_zz"), "old");
   }
 }
 

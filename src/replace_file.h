@@ -30,12 +30,17 @@
 /// - On Windows, path is UTF-8 and both '/' and '\\' separate directories. A path that
 ///   Windows would read as another name or as a device (see is_refused_windows_path) is
 ///   refused with EINVAL; any other is opened as it is, by its full "\\?\" form, with "."
-///   and ".." resolved as on POSIX systems and no limit of 260 characters. A read-only file
-///   is refused with EACCES, and the new file takes the old one's access control list and its
-///   hidden, system and not-indexed attributes. A file that another process holds open is
-///   waited for, about a second, before the refusal counts.
-/// Returns 0, or the errno of the step that failed; a path whose last component is empty,
-/// "." or ".." fails with EISDIR. path may be modified during the call and is restored.
+///   and ".." resolved as on POSIX systems and no limit of 260 characters. A component whose
+///   existing entry the file system reports under another long name (the component is its
+///   8.3 short name) is refused with error_other_name (error_text.h). Names are
+///   case-insensitive: an existing file named in another case is replaced, keeps its own
+///   name, and a warning names it. A read-only file is refused with EACCES, and the new file
+///   takes the old one's access control list and its hidden, system and not-indexed
+///   attributes. A file that another process holds open is waited for, about a second,
+///   before the refusal counts.
+/// Returns 0, or the errno of the step that failed (or error_other_name); a path whose last
+/// component is empty, "." or ".." fails with EISDIR. path may be modified during the call
+/// and is restored.
 int replace_file(char* path, const char* data, std::size_t size);
 
 #endif  // TABMIX_REPLACE_FILE_H_

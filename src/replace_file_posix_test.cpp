@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "error_text.h"
 #include "gtest/gtest.h"
 #include "replace_file.h"
 #include "test_util.h"
@@ -235,7 +236,8 @@ TEST(Replacement, AFailingStepKeepsTheOldTableAndLeavesNothingElse) {
       const Outcome run = ::run({TABMIX_BINARY, "10", "x"},
                                 with_shim(dir.path(), way, c.fail, writes_of_at_most(c.most)));
       SCOPED_TRACE(what);
-      expect_write_failure(run, "x", std::strerror(c.error));
+      char reason[error_text_size];
+      expect_write_failure(run, "x", std::string(error_text(c.error, reason)).c_str());
       EXPECT_EQ(dir.names(), Names{"bw_x"});
       EXPECT_EQ(read_file(dir / "bw_x"), old);
     }

@@ -5,9 +5,12 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <string_view>
 
+#include "error_text.h"
+#include "output.h"
 #include "replace_file.h"
 #include "text.h"
 #include "windows_error.h"
@@ -222,30 +225,82 @@ int put_in_place(const wchar_t* target, wchar_t* temporary, std::size_t dir_size
   return error;
 }
 
-// Tells whether the directory at path is one: 0, or the errno that says why not.
-int directory_error(const wchar_t* path) {
-  const DWORD attributes = GetFileAttributesW(path);
-  if (attributes == INVALID_FILE_ATTRIBUTES) return errno_of(GetLastError());
+bool equal_ignoring_case(std::wstring_view a, std::wstring_view b) {
+  return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                              static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+// Looks the entry at path up, the full form of a path, and puts the name that the file system
+// has for it in place of path's last component where they differ only in case. Windows'
+// file systems match a name against each entry's long name and its 8.3 short name, in any
+// case, and the \\?\ form does not stop it: an entry found by another name than its long
+// one is refused (error_other_name), or a short name would reach a file that was not named.
+// Returns 0 with *attributes set, or the errno of the failure (ENOENT for no entry).
+int look_up_entry(wchar_t* path, DWORD* attributes) {
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW(path, &found);
+  if (search == INVALID_HANDLE_VALUE) return errno_of(GetLastError());
+  (void)FindClose(search);
+  wchar_t* component = path + std::wcslen(path);
+  while (!is_separator(component[-1])) --component;
+  const std::wstring_view reported = found.cFileName;
+  switch (compare_entry_name(component, reported, equal_ignoring_case)) {
+    case EntryName::same:
+      break;
+    case EntryName::other_case:
+      std::wmemcpy(component, reported.data(), reported.size());
+      break;
+    case EntryName::other_name:
+      return error_other_name;
+  }
+  *attributes = found.dwFileAttributes;
+  return 0;
+}
+
+// Looks up the directory at path, as look_up_entry does: 0 for a directory, or the errno
+// that says why not.
+int look_up_directory(wchar_t* path) {
+  DWORD attributes = 0;
+  if (const int error = look_up_entry(path, &attributes); error != 0) return error;
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? 0 : ENOTDIR;
 }
 
+// Warns when the existing file's name, with the case the file system has for each of its
+// components (name), is not the one given (path, in UTF-8): the file keeps its own name.
+void warn_if_other_case(const wchar_t* name, const char* path) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, name, -1, nullptr, 0, nullptr, nullptr);
+  if (size <= 0) return;
+  auto* existing = static_cast<char*>(std::malloc(static_cast<std::size_t>(size)));
+  if (existing == nullptr) return;
+  if (WideCharToMultiByte(CP_UTF8, 0, name, -1, existing, size, nullptr, nullptr) == size &&
+      std::strcmp(existing, path) != 0)
+    diagnose({"warning: replacing ", existing, ", named ", path});
+  std::free(existing);
+}
+
 // Replaces target, the full form of the path, whose directory is its first dir_size
-// characters; temporary has room for that directory and a temporary name.
-int replace(const wchar_t* target, std::size_t dir_size, wchar_t* temporary, const char* data,
-            std::size_t size) {
+// characters; temporary has room for that directory and a temporary name. name is the wide
+// form of path, with the file system's case for its directories.
+int replace(wchar_t* target, std::size_t dir_size, wchar_t* temporary, wchar_t* name,
+            const char* path, const char* data, std::size_t size) {
   std::wmemcpy(temporary, target, dir_size);
 
   // An existing file is kept if it is read-only, as a file without write permission is on
   // POSIX systems. Windows itself refuses to move a file onto a read-only one; wine does not.
+  // It keeps its name, in its own case, which the target takes.
   Kept kept;
-  const DWORD old = GetFileAttributesW(target);
-  if (old != INVALID_FILE_ATTRIBUTES) {
+  DWORD old = 0;
+  const int found = look_up_entry(target, &old);
+  if (found == 0) {
     if ((old & FILE_ATTRIBUTE_DIRECTORY) != 0) return EISDIR;
     if ((old & FILE_ATTRIBUTE_READONLY) != 0) return EACCES;
     if ((old & kept_attributes) != 0) kept.attributes = old & kept_attributes;
     read_permissions(target, &kept);
-  } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
-    return errno_of(GetLastError());
+    const std::size_t base = std::wcslen(target + dir_size);
+    std::wmemcpy(name + std::wcslen(name) - base, target + dir_size, base);
+    warn_if_other_case(name, path);
+  } else if (found != ENOENT) {
+    return found;
   }
 
   int error = open_window();
@@ -304,8 +359,8 @@ int replace_file(char* path, const char* data, std::size_t size) {
   }
   std::size_t dir_size = 0;
   if (error == 0)
-    error = make_full_windows_path(temporary, name, directory_error, target, &dir_size);
-  if (error == 0) error = replace(target, dir_size, temporary, data, size);
+    error = make_full_windows_path(temporary, name, look_up_directory, target, &dir_size);
+  if (error == 0) error = replace(target, dir_size, temporary, name, path, data, size);
   std::free(block);
   return error;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bw_source.h"
 #include "gtest/gtest.h"
 #include "test_util.h"
 
@@ -115,6 +116,80 @@ TEST(Names, FailuresThroughABackslashAreTheSameAsThroughASlash) {
     expect_write_failure(run_tabmix({"10", c.name}, dir.path()), c.name, c.reason);
     EXPECT_EQ(dir.names(), (Names{"bw_dir", "bw_file"})) << c.name;
     EXPECT_EQ(ScratchDir::names_in(dir / "bw_dir"), Names{}) << c.name;
+  }
+}
+
+// The 8.3 short name that the file system gave the entry at path, or its own name where it
+// gave none.
+std::string short_name_of(const std::string& path) {
+  char short_path[MAX_PATH];
+  const DWORD size = GetShortPathNameA(path.c_str(), short_path, sizeof short_path);
+  EXPECT_GT(size, 0U) << path;
+  const std::string full(short_path, size < sizeof short_path ? size : 0);
+  return full.substr(full.find_last_of("/\\") + 1);
+}
+
+TEST(Names, AShortNameIsRefusedAsAnotherFilesOrDirectorys) {
+  // The file system finds an entry by its 8.3 alias too, in the \\?\ form as well: an alias of
+  // a file or of a directory on the way would replace what was not named.
+  ScratchDir dir;
+  const std::string long_dir = "averyverylongdirectoryname";
+  ASSERT_NE(CreateDirectoryA((dir / "bw_d").c_str(), nullptr), 0);
+  ASSERT_NE(CreateDirectoryA((dir / "bw_d/" + long_dir).c_str(), nullptr), 0);
+  write_file(dir / "bw_longtablename", "old");
+  write_file(dir / "bw_d/" + long_dir + "/x", "old");
+  const std::string file_alias = short_name_of(dir / "bw_longtablename");
+  const std::string dir_alias = short_name_of(dir / "bw_d/" + long_dir);
+  ASSERT_NE(file_alias, "bw_longtablename") << "the file system makes no short names";
+  ASSERT_EQ(file_alias.substr(0, 3), "BW_") << file_alias;
+
+  for (const std::string& name : {file_alias.substr(3), "d/" + dir_alias + "/x",
+                                  "d/" + dir_alias + "/new", "d/" + dir_alias + "/../y"}) {
+    expect_write_failure(run_tabmix({"10", name}, dir.path()), name,
+                         "Another name of an existing file or directory");
+    EXPECT_EQ(dir.names(), (Names{"bw_d", "bw_longtablename"})) << name;
+    EXPECT_EQ(ScratchDir::names_in(dir / "bw_d"), Names{long_dir}) << name;
+    EXPECT_EQ(ScratchDir::names_in(dir / "bw_d/" + long_dir), Names{"x"}) << name;
+    EXPECT_EQ(read_file(dir / "bw_longtablename"), "old") << name;
+    EXPECT_EQ(read_file(dir / "bw_d/" + long_dir + "/x"), "old") << name;
+  }
+  // A name with a tilde that is no entry's alias is a name like any other.
+  const std::string other = file_alias.substr(3, file_alias.size() - 4) + "9";
+  EXPECT_EQ(run_tabmix({"10", other}, dir.path()).status, 0) << other;
+  EXPECT_EQ(read_file(dir / "bw_" + other), table_for(10, other)) << other;
+  EXPECT_EQ(read_file(dir / "bw_longtablename"), "old");
+}
+
+TEST(Names, ReplacingAFileNamedInAnotherCaseWarnsAndKeepsItsName) {
+  // Windows names are case-insensitive: the file is replaced, and keeps the name the file
+  // system has for it; the array is named as given.
+  const struct {
+    std::string existing, name;
+    std::string warning;  // empty for none
+  } cases[] = {
+      {"bw_X", "x", "replacing bw_X, named bw_x"},
+      {"bw_TaBle", "tAbLE", "replacing bw_TaBle, named bw_tAbLE"},
+      {"bw_D/x", "d/x", "replacing bw_D/x, named bw_d/x"},
+      {"bw_D/X", "d\\x", "replacing bw_D\\X, named bw_d\\x"},
+      {"bw_D/x", "D/./x", ""},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    ASSERT_NE(CreateDirectoryA((dir / "bw_D").c_str(), nullptr), 0);
+    write_file(dir / c.existing, "old");
+    const Outcome run = run_tabmix({"10", c.name}, dir.path());
+    EXPECT_EQ(run.status, 0) << c.name;
+    std::string err = bw_is_identifier(c.name)
+                          ? ""
+                          : "tabmix: warning: bw_" + c.name + " is not a valid C identifier\n";
+    if (!c.warning.empty()) err += "tabmix: warning: " + c.warning + "\n";
+    EXPECT_EQ(run.err, err) << c.name;
+    const std::string file = c.existing.substr(c.existing.find_last_of('/') + 1);
+    const std::string in = c.existing.find('/') == std::string::npos ? dir.path() : dir / "bw_D";
+    EXPECT_EQ(ScratchDir::names_in(in),
+              (in == dir.path() && file != "bw_D" ? Names{"bw_D", file} : Names{file}))
+        << c.name;
+    EXPECT_EQ(read_file(in + "/" + file), table_for(10, c.name)) << c.name;
   }
 }
 

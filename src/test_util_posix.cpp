@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "error_text.h"
 #include "gtest/gtest.h"
 #include "test_util.h"
 
@@ -20,6 +21,12 @@ namespace fs = std::filesystem;
 const int failed_run_status = 255;
 
 namespace {
+
+// Why a call failed, in the program's words.
+std::string reason_of(int error) {
+  char buffer[error_text_size];
+  return std::string(error_text(error, buffer));
+}
 
 // The emulator's command line; empty unless the tests were cross-compiled with one.
 const std::vector<std::string>& emulator() {
@@ -53,7 +60,7 @@ ScratchDir::ScratchDir() : ScratchDir(default_parent()) {}
 
 ScratchDir::ScratchDir(const std::string& parent) {
   std::string pattern = parent + "/tabmix-test.XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
+  if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp: " << reason_of(errno);
   path_ = pattern;
 }
 
@@ -79,11 +86,11 @@ Child start(const std::vector<std::string>& command, const ChildSetup& setup) {
   // Pipes rather than files, so that limits set on the child's files leave them alone.
   int out[2], err[2];
   if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
-    ADD_FAILURE() << "pipe: " << std::strerror(errno);
+    ADD_FAILURE() << "pipe: " << reason_of(errno);
     return child;
   }
   child.pid = fork();
-  if (child.pid < 0) ADD_FAILURE() << "fork: " << std::strerror(errno);
+  if (child.pid < 0) ADD_FAILURE() << "fork: " << reason_of(errno);
   if (child.pid == 0) {
     const int in = open("/dev/null", O_RDONLY);
     const int err_to = setup.merge_err ? out[1] : err[1];
@@ -142,7 +149,7 @@ std::vector<std::string> unprivileged_tabmix(const ScratchDir& bin,
   if (geteuid() == 0) {
     // Permissions do not stop root: run as nobody, from a copy it can execute.
     fs::copy_file(TABMIX_BINARY, bin / "tabmix");
-    if (chmod(bin.path().c_str(), 0755) != 0) ADD_FAILURE() << "chmod: " << std::strerror(errno);
+    if (chmod(bin.path().c_str(), 0755) != 0) ADD_FAILURE() << "chmod: " << reason_of(errno);
     argv = {"setpriv", "--reuid", "65534", "--regid", "65534"};
     std::string list;
     for (const gid_t group : groups) list += (list.empty() ? "" : ",") + std::to_string(group);

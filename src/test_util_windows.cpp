@@ -5,7 +5,6 @@
 #include <atomic>
 #include <climits>
 #include <filesystem>
-#include <thread>
 
 #include "gtest/gtest.h"
 #include "test_util.h"
@@ -150,9 +149,25 @@ Outcome finish(const Child& child) {
   outcome.status = INT_MIN;  // until the process reports one: -1 is a status of its own here
   if (child.out == nullptr) return outcome;
   // Both pipes at once, so that a child filling one while this reads the other cannot stall.
-  std::thread err_reader(drain, static_cast<HANDLE>(child.err), &outcome.err);
+  // A thread of the system's own: not every MinGW compiler has std::thread.
+  struct Drain {
+    HANDLE pipe;
+    std::string* text;
+  } err{static_cast<HANDLE>(child.err), &outcome.err};
+  const auto drain_err = [](void* job) -> DWORD {
+    drain(static_cast<Drain*>(job)->pipe, static_cast<Drain*>(job)->text);
+    return 0;
+  };
+  const HANDLE err_reader = CreateThread(nullptr, 0, drain_err, &err, 0, nullptr);
+  if (err_reader == nullptr) {
+    ADD_FAILURE() << windows_error("CreateThread");
+    drain(err.pipe, err.text);
+  }
   drain(child.out, &outcome.out);
-  err_reader.join();
+  if (err_reader != nullptr) {
+    (void)WaitForSingleObject(err_reader, INFINITE);
+    CloseHandle(err_reader);
+  }
   CloseHandle(child.out);
   CloseHandle(child.err);
   if (child.process != nullptr) {

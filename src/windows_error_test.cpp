@@ -3,9 +3,9 @@
 #include <windows.h>
 
 #include <cerrno>
-#include <cstring>
 #include <string>
 
+#include "error_text.h"
 #include "gtest/gtest.h"
 
 namespace {
@@ -29,8 +29,11 @@ TEST(WindowsError, NamesAndPathsFailForReasonsThatSayWhatIsWrong) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(errno_of(c.error), c.errno_value) << c.error;
-    // The C runtime has words for it.
-    EXPECT_NE(std::string(std::strerror(errno_of(c.error))), "Unknown error") << c.error;
+    // The program has words for it.
+    char reason[error_text_size];
+    EXPECT_EQ(std::string(error_text(errno_of(c.error), reason)).rfind("Unknown error", 0),
+              std::string::npos)
+        << c.error;
   }
 }
 

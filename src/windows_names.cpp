@@ -74,9 +74,17 @@ bool is_refused_windows_path(std::string_view path) {
   return false;
 }
 
-int make_full_windows_path(const wchar_t* cwd, const wchar_t* name,
-                           int (*directory_error)(const wchar_t* path), wchar_t* out,
-                           std::size_t* dir_size) {
+EntryName compare_entry_name(std::wstring_view given, std::wstring_view reported,
+                             bool (*equal_ignoring_case)(std::wstring_view, std::wstring_view)) {
+  if (given == reported) return EntryName::same;
+  // Case changes no name's length in UTF-16 on Windows: it maps unit to unit.
+  if (given.size() == reported.size() && equal_ignoring_case(given, reported))
+    return EntryName::other_case;
+  return EntryName::other_name;
+}
+
+int make_full_windows_path(const wchar_t* cwd, wchar_t* name, int (*look_up)(wchar_t* path),
+                           wchar_t* out, std::size_t* dir_size) {
   std::size_t size = 0;
   const auto append = [&](const wchar_t* text, std::size_t count) {
     std::wmemcpy(out + size, text, count);
@@ -108,15 +116,18 @@ int make_full_windows_path(const wchar_t* cwd, const wchar_t* name,
   append(cwd, std::wcslen(cwd));
   while (size > root && is_separator(out[size - 1])) --size;
 
-  bool unchecked = false;  // the last component appended is yet to be seen to be a directory
-  for (const wchar_t* start = name;;) {
-    const wchar_t* end = start;
+  // The last component appended, yet to be seen to be a directory: where it is in name.
+  wchar_t* unchecked = nullptr;
+  for (wchar_t* start = name;;) {
+    wchar_t* end = start;
     while (*end != L'\0' && !is_separator(*end)) ++end;
     const std::wstring_view component(start, static_cast<std::size_t>(end - start));
-    if (unchecked) {
+    if (unchecked != nullptr) {
       out[size] = L'\0';
-      if (const int error = directory_error(out); error != 0) return error;
-      unchecked = false;
+      if (const int error = look_up(out); error != 0) return error;
+      const std::size_t length = static_cast<std::size_t>(start - 1 - unchecked);
+      std::wmemcpy(unchecked, out + size - length, length);
+      unchecked = nullptr;
     }
     if (component == L"..") {
       while (size > root && !is_separator(out[size - 1])) --size;
@@ -124,7 +135,7 @@ int make_full_windows_path(const wchar_t* cwd, const wchar_t* name,
     } else if (!component.empty() && component != L".") {
       append(L"\\", 1);
       append(component.data(), component.size());
-      unchecked = true;
+      unchecked = start;
     }
     if (*end == L'\0') break;
     start = end + 1;

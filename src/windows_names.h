@@ -16,6 +16,20 @@
 /// The components "." and ".." are directories, not names, and are not refused.
 bool is_refused_windows_path(std::string_view path);
 
+/// How the name that the file system reports for an existing entry, its long name, stands to
+/// the component of a path that found it.
+enum class EntryName {
+  same,        ///< the component itself
+  other_case,  ///< the component but for case, which Windows' file systems ignore
+  other_name,  ///< another name: the component is an alias of the entry, as its 8.3 short
+               ///< name is (BW_L~R10 for bw_longtablename), so it names another file
+};
+
+/// Compares the component given with the name reported for the entry it found.
+/// equal_ignoring_case compares two names of the same length as the file system does.
+EntryName compare_entry_name(std::wstring_view given, std::wstring_view reported,
+                             bool (*equal_ignoring_case)(std::wstring_view, std::wstring_view));
+
 /// What the full form of a path may add to the lengths of the directory and the name it is
 /// made of: the longest prefix, "\\?\UNC\".
 constexpr std::size_t full_windows_path_extra = 8;
@@ -24,15 +38,16 @@ constexpr std::size_t full_windows_path_extra = 8;
 /// UTF-16 on Windows; components separated by '/' or '\\'): "\\?\" and cwd ("\\?\UNC\"
 /// and the share for a cwd "\\server\share\..."), then name's components, with "." and
 /// ".." resolved as POSIX systems resolve them. Windows takes a path of that form as it is,
-/// without rewriting its names, and at any length. directory_error(path) is asked about each
+/// without rewriting its names, and at any length. look_up(path) is asked about each
 /// directory of name that another component follows, and gives 0 for a directory, or the
 /// errno that ends the resolution (ENOENT, ENOTDIR); ".." never leaves cwd's drive or share.
+/// look_up may put the entry's own name, of the same length, in place of path's last
+/// component (its case, as the file system has it); name then gets it too.
 /// The last component of name must be a name (not empty, "." or ".."). out has room for
 /// full_windows_path_extra characters more than cwd and name hold, terminating zeros
 /// included. Sets *dir_size to the length of the result's directory with the backslash after
 /// it. Returns 0 or the errno from directory_error.
-int make_full_windows_path(const wchar_t* cwd, const wchar_t* name,
-                           int (*directory_error)(const wchar_t* path), wchar_t* out,
-                           std::size_t* dir_size);
+int make_full_windows_path(const wchar_t* cwd, wchar_t* name, int (*look_up)(wchar_t* path),
+                           wchar_t* out, std::size_t* dir_size);
 
 #endif  // TABMIX_WINDOWS_NAMES_H_

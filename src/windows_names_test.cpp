@@ -85,16 +85,49 @@ TEST(WindowsNames, RefusesWhatWindowsWouldReadAsAnotherNameOrADevice) {
   for (const auto& c : cases) EXPECT_EQ(is_refused_windows_path(c.path), c.refused) << c.path;
 }
 
+// Compares as a file system that knows the case of ASCII letters alone.
+bool equal_ignoring_ascii_case(std::wstring_view a, std::wstring_view b) {
+  const auto lower = [](wchar_t c) { return c >= L'A' && c <= L'Z' ? c - L'A' + L'a' : c; };
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (lower(a[i]) != lower(b[i])) return false;
+  return true;
+}
+
+TEST(WindowsNames, AnEntryFoundByAnotherNameIsAnotherFile) {
+  // The name given, and the long name the file system reports for what it found.
+  const struct {
+    std::wstring given, reported;
+    EntryName is;
+  } cases[] = {
+      {L"bw_x", L"bw_x", EntryName::same},
+      {L"bw_L~R10", L"bw_L~R10", EntryName::same},  // a long name with a tilde
+      {L"bw_X", L"bw_x", EntryName::other_case},
+      {L"bw_LongTableName", L"bw_longtablename", EntryName::other_case},
+      // 8.3 short names: wine's (a hash) and Windows' own (a number).
+      {L"bw_L~R10", L"bw_longtablename", EntryName::other_name},
+      {L"AVER~44F", L"averyverylongdirectoryname", EntryName::other_name},
+      {L"bw_APP~1.C", L"bw_application.c", EntryName::other_name},
+      {L"bw_x~1", L"bw_x~10", EntryName::other_name},
+      {L"bw_ab", L"bw_ac", EntryName::other_name},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(compare_entry_name(c.given, c.reported, equal_ignoring_ascii_case), c.is)
+        << std::string(c.given.begin(), c.given.end());
+  }
+}
+
 // Stands for the file system: names ending in "file" are files, those ending in "missing"
-// are missing, anything else is a directory. Records what it was asked.
+// are missing, anything else is a directory; a name ending in "case" is called "Case" there.
+// Records what it was asked.
 std::vector<std::wstring> asked;
-int fake_directory_error(const wchar_t* path) {
+int fake_look_up(wchar_t* path) {
   const std::wstring text = path;
   asked.push_back(text);
   const auto ends_with = [&](const std::wstring& end) {
     return text.size() >= end.size() &&
            text.compare(text.size() - end.size(), end.size(), end) == 0;
   };
+  if (ends_with(L"case")) path[text.size() - 4] = L'C';
   return ends_with(L"file") ? ENOTDIR : ends_with(L"missing") ? ENOENT : 0;
 }
 
@@ -104,6 +137,8 @@ TEST(WindowsNames, FullFormHasThePrefixThatTakesNamesAsTheyAreAndResolvesDotsAsP
     int error;
     std::wstring full;  // the directory up to its last backslash, then the name
     std::vector<std::wstring> asked;
+    std::wstring named =
+        {};  // name after the call, with the file system's case; as it was if empty
   } cases[] = {
       {L"C:\\work", L"bw_x", 0, L"\\\\?\\C:\\work\\bw_x", {}},
       {L"C:\\", L"bw_x", 0, L"\\\\?\\C:\\bw_x", {}},
@@ -124,6 +159,19 @@ TEST(WindowsNames, FullFormHasThePrefixThatTakesNamesAsTheyAreAndResolvesDotsAsP
        0,
        L"\\\\?\\UNC\\srv\\share\\y",
        {L"\\\\?\\UNC\\srv\\share\\bw_d"}},
+      // Directories as the file system names them, in the full form and in name.
+      {L"C:\\a",
+       L"bw_case/case\\x",
+       0,
+       L"\\\\?\\C:\\a\\bw_Case\\Case\\x",
+       {L"\\\\?\\C:\\a\\bw_case", L"\\\\?\\C:\\a\\bw_Case\\case"},
+       L"bw_Case/Case\\x"},
+      {L"C:\\a",
+       L"bw_case//../case/./x",
+       0,
+       L"\\\\?\\C:\\a\\Case\\x",
+       {L"\\\\?\\C:\\a\\bw_case", L"\\\\?\\C:\\a\\case"},
+       L"bw_Case//../Case/./x"},
       // Every directory on the way must be one, before ".." as elsewhere.
       {L"C:\\a", L"bw_missing/../y", ENOENT, L"", {L"\\\\?\\C:\\a\\bw_missing"}},
       {L"C:\\a", L"bw_file/./y", ENOTDIR, L"", {L"\\\\?\\C:\\a\\bw_file"}},
@@ -139,12 +187,14 @@ TEST(WindowsNames, FullFormHasThePrefixThatTakesNamesAsTheyAreAndResolvesDotsAsP
     std::wstring out(full_windows_path_extra + c.cwd.size() + 1 + c.name.size() + 1, L'#');
     std::size_t dir_size = 0;
     asked.clear();
-    EXPECT_EQ(make_full_windows_path(c.cwd.c_str(), c.name.c_str(), fake_directory_error,
-                                     out.data(), &dir_size),
-              c.error)
+    std::wstring name = c.name;
+    EXPECT_EQ(
+        make_full_windows_path(c.cwd.c_str(), name.data(), fake_look_up, out.data(), &dir_size),
+        c.error)
         << what;
     EXPECT_EQ(asked, c.asked) << what;
     if (c.error != 0) continue;
+    EXPECT_EQ(name, c.named.empty() ? c.name : c.named) << what;
     const std::size_t size = out.find(L'\0');
     EXPECT_EQ(out.substr(0, size), c.full) << what;
     EXPECT_EQ(dir_size, c.full.rfind(L'\\') + 1) << what;
