@@ -89,7 +89,13 @@ set(CPACK_STRIP_FILES ON)
 # The same sources give the same packages, whenever, wherever and under whatever umask they
 # are built: see the scripts in cmake/cpack/.
 set(CPACK_TABMIX_SOURCE_DATE_EPOCH ${sources_epoch})
-# What cmake/cpack/pre-build.cmake adds to the staged files.
+# What cmake/cpack/pre-build.cmake adds to the staged files: the Debian package's documents,
+# which it and the tarball beside it hold (the static program's tarball holds the licence).
+if(TABMIX_STATIC)
+  set(CPACK_TABMIX_DEBIAN_DOCS OFF)
+else()
+  set(CPACK_TABMIX_DEBIAN_DOCS ON)
+endif()
 set(CPACK_TABMIX_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 set(CPACK_TABMIX_COPYRIGHT ${PROJECT_BINARY_DIR}/copyright)
 set(CPACK_TABMIX_DOCDIR ${CMAKE_INSTALL_DOCDIR})

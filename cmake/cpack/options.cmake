@@ -7,8 +7,11 @@ if("$ENV{SOURCE_DATE_EPOCH}" STREQUAL "" AND NOT "${CPACK_TABMIX_SOURCE_DATE_EPO
   set(ENV{SOURCE_DATE_EPOCH} "${CPACK_TABMIX_SOURCE_DATE_EPOCH}")
 endif()
 
-# Whoever makes the packages signs them: TABMIX_MAINTAINER, or else DEBFULLNAME and DEBEMAIL
-# from the environment, as Debian's own tools take them.
+# Whoever makes the Debian package signs it: TABMIX_MAINTAINER, or else DEBFULLNAME and
+# DEBEMAIL from the environment, as Debian's own tools take them.
+if(NOT CPACK_TABMIX_DEBIAN_DOCS)
+  return()
+endif()
 if("${CPACK_DEBIAN_PACKAGE_MAINTAINER}" STREQUAL "" AND NOT "$ENV{DEBEMAIL}" STREQUAL "")
   string(STRIP "$ENV{DEBFULLNAME} <$ENV{DEBEMAIL}>" CPACK_DEBIAN_PACKAGE_MAINTAINER)
 endif()
