@@ -13,11 +13,13 @@
 # <dir>/<config>, so that switching configurations regenerates and recompiles nothing.
 #
 # With COMPILE the table is compiled into <target> (an executable or a compiled library) as
-# one definition: <dir> also holds bw_<name>.h, which declares the array extern with its
-# length BW_<NAME>_LENGTH, and bw_<name>.c, which defines it by including bw_<name> with u16
-# defined as <type> (default: const uint16_t) for that include only. <dir> becomes a public
-# include directory, so that whatever links <target> can include the header. INCLUDES names
-# the headers that <type> needs besides <stdint.h> (avr/pgmspace.h for PROGMEM, say).
+# one definition: tabmix --c-source also writes into <dir> bw_<name>.h, which declares the
+# array extern with its length BW_<NAME>_LENGTH and its level BW_<NAME>_LEVEL, and
+# bw_<name>.c, which defines it. <type> (default: const uint16_t) is the element type, and
+# INCLUDES names the headers it needs besides <stdint.h> (avr/pgmspace.h for PROGMEM, say).
+# The source is compiled as C, or as C++ in a project that enables C++ and not C. <dir>
+# becomes a public include directory, so that whatever links <target> can include the
+# header. A new level, type or list of headers regenerates both files.
 #
 # The program it runs on the build machine, the first that applies:
 # - TABMIX_EXECUTABLE, when set: the full path of a tabmix that runs on the build machine;
@@ -29,10 +31,12 @@
 #   default C++ compiler, in <tabmix binary dir>/host, configured once at configure time
 #   and rebuilt when tabmix's sources change. Where that machine has no C++ compiler, the
 #   target's tabmix through the emulator, if there is one.
-# The table depends on that program's file: a new tabmix regenerates it.
+# The table depends on that program's file: a new tabmix regenerates it. The program must
+# take -q, -C and --c-source, as tabmix does from 1.4.
 #
-# LEVEL must be a decimal integer in the signed 32-bit range, bw_<name> a C identifier and
-# an ELEMENT_TYPE not empty; anything else is refused when the project is configured.
+# LEVEL must be a decimal integer in the signed 32-bit range, bw_<name> a C identifier,
+# an ELEMENT_TYPE not empty and INCLUDES not bare; anything else is refused when the project
+# is configured.
 
 set(TABMIX_EXECUTABLE "" CACHE FILEPATH
     "Full path of a tabmix that runs on the build machine, for tabmix_add_table to run")
@@ -91,31 +95,56 @@ function(tabmix_add_table target)
     file(MAKE_DIRECTORY "${dir}")
   endif()
   set(output "${dir}/bw_${arg_NAME}")
-  if(arg_COMPILE)
-    _tabmix_compile_table("${target}" "${dir}" "${arg_NAME}" "${arg_ELEMENT_TYPE}"
-                          "${arg_INCLUDES}")
-  endif()
-
-  # The level is kept in a file of its own, rewritten only when it changes, so that every
-  # generator reruns the command when the level changes, and only then.
-  string(MD5 key "${output}")
-  set(level_file "${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/tabmix/${key}.level")
-  file(CONFIGURE OUTPUT "${level_file}" CONTENT "${arg_LEVEL}\n")
+  set(outputs "${output}")
 
   _tabmix_program(command program program_target)
-  # The trace goes to the null device, NUL when the build machine runs Windows; tabmix's
-  # own messages reach the build's output, and a failure fails the build. Both Ninja and
-  # Makefile generators pass the redirection to the shell.
-  set(null "$<IF:$<BOOL:${CMAKE_HOST_WIN32}>,NUL,/dev/null>")
+  # tabmix writes into <dir> itself, with no trace (-q); its messages reach the build's
+  # output, and a failure fails the build.
+  set(commands COMMAND ${command} -q -C "${dir}" -- "${arg_LEVEL}" "${arg_NAME}")
+  set(arguments "${arg_LEVEL}")
+  if(arg_COMPILE)
+    # The header and the one definition, from the same program: bw_<name>.c holds the
+    # entries itself.
+    set(options --c-source)
+    if(type_given)
+      list(APPEND options "--element-type=${arg_ELEMENT_TYPE}")
+    endif()
+    foreach(header IN LISTS arg_INCLUDES)
+      list(APPEND options "--include=${header}")
+    endforeach()
+    list(APPEND commands COMMAND ${command} -q -C "${dir}" ${options} -- "${arg_LEVEL}"
+         "${arg_NAME}")
+    list(APPEND outputs "${output}.c" "${output}.h")
+    list(APPEND arguments ${options})
+    _tabmix_compile_table("${target}" "${dir}" "${arg_NAME}")
+  endif()
+
+  # The arguments are kept in a file of their own, rewritten only when they change, so that
+  # every generator reruns the commands when they change, and only then.
+  string(MD5 key "${output}")
+  set(arguments_file "${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/tabmix/${key}.arguments")
+  list(JOIN arguments "\n" arguments)
+  set(kept "")
+  if(EXISTS "${arguments_file}")
+    file(READ "${arguments_file}" kept)
+  endif()
+  if(NOT kept STREQUAL "${arguments}\n")
+    file(WRITE "${arguments_file}" "${arguments}\n")
+  endif()
+
+  set(comment "Generating table bw_${arg_NAME} for level ${arg_LEVEL}")
+  if(arg_COMPILE)
+    string(CONCAT comment "Generating table bw_${arg_NAME}, bw_${arg_NAME}.c and "
+                  "bw_${arg_NAME}.h for level ${arg_LEVEL}")
+  endif()
   add_custom_command(
-    OUTPUT "${output}"
-    COMMAND ${command} "${arg_LEVEL}" "${arg_NAME}" > "${null}"
-    WORKING_DIRECTORY "${dir}"
-    DEPENDS "${program}" "${level_file}"
-    COMMENT "Generating table bw_${arg_NAME} for level ${arg_LEVEL}"
+    OUTPUT ${outputs}
+    ${commands}
+    DEPENDS "${program}" "${arguments_file}"
+    COMMENT "${comment}"
     VERBATIM)
   string(MAKE_C_IDENTIFIER "${target}_bw_${arg_NAME}_${key}" table_target)
-  add_custom_target("${table_target}" DEPENDS "${output}")
+  add_custom_target("${table_target}" DEPENDS ${outputs})
   add_dependencies("${target}" "${table_target}")
   if(program_target)
     add_dependencies("${table_target}" "${program_target}")
@@ -130,9 +159,9 @@ function(tabmix_add_table target)
   endif()
 endfunction()
 
-# Refuses an ELEMENT_TYPE or INCLUDES without COMPILE, an empty ELEMENT_TYPE (<type_given>
-# tells whether the keyword was there), and COMPILE for a target that compiles nothing of its
-# own; sets arg_ELEMENT_TYPE to the default type when none was given.
+# Refuses an ELEMENT_TYPE or INCLUDES without COMPILE, an INCLUDES with no header, an empty
+# ELEMENT_TYPE (<type_given> tells whether the keyword was there), and COMPILE for a target
+# that compiles nothing of its own.
 macro(_tabmix_check_compile target type type_given)
   if(NOT arg_COMPILE)
     if(DEFINED arg_INCLUDES OR "INCLUDES" IN_LIST arg_KEYWORDS_MISSING_VALUES)
@@ -141,11 +170,12 @@ macro(_tabmix_check_compile target type type_given)
       message(FATAL_ERROR "tabmix_add_table: ELEMENT_TYPE needs COMPILE")
     endif()
   else()
-    if(NOT ${type_given})
-      set(arg_ELEMENT_TYPE "const uint16_t")
+    if("INCLUDES" IN_LIST arg_KEYWORDS_MISSING_VALUES)
+      message(FATAL_ERROR "tabmix_add_table: INCLUDES names no header; name the headers that "
+                          "ELEMENT_TYPE needs, or leave INCLUDES out")
     endif()
     string(STRIP "${arg_ELEMENT_TYPE}" stripped)
-    if(stripped STREQUAL "")
+    if(${type_given} AND stripped STREQUAL "")
       message(FATAL_ERROR "tabmix_add_table: ELEMENT_TYPE \"${arg_ELEMENT_TYPE}\" is empty; give "
                           "the array's element type, or leave ELEMENT_TYPE out for const uint16_t")
     endif()
@@ -157,56 +187,34 @@ macro(_tabmix_check_compile target type type_given)
   endif()
 endmacro()
 
-# Writes bw_<name>.h, declaring the array of <element_type>, and bw_<name>.c, defining it,
-# into <dir> (each configuration's, with a multi-config generator), the header including
-# <stdint.h> and the list <includes>, and adds the source to <target>. The files change
-# only when the call's arguments do; the source is compiled again whenever the table does.
-function(_tabmix_compile_table target dir name element_type includes)
-  string(TOUPPER "BW_${name}" prefix)
-  set(include_lines "#include <stdint.h>\n")
-  foreach(header IN LISTS includes)
-    string(APPEND include_lines "#include <${header}>\n")
-  endforeach()
-  set(header_text "/* The table bw_${name}, compiled once by tabmix_add_table. */
-#ifndef ${prefix}_H
-#define ${prefix}_H
-${include_lines}
-/* Number of entries: 42 pairs of a value and its reciprocal. */
-#define ${prefix}_LENGTH 84
-
-extern ${element_type} bw_${name}[${prefix}_LENGTH];
-
-#endif
-")
-  # u16 stands for the element type only while the table is included, so that a u16 of the
-  # project's own is neither needed nor touched.
-  set(source_text "/* The one definition of bw_${name}; the table itself is generated. */
-#include \"bw_${name}.h\"
-
-#define u16 ${element_type}
-#include \"bw_${name}\"
-#undef u16
-")
-  # Each configuration's source is a file of its own, since a source's dependencies cannot
-  # name the configuration.
+# Adds the generated bw_<name>.c in <dir> (each configuration's, with a multi-config
+# generator) to <target>'s sources, compiled as C++ where the project enables C++ and not C.
+function(_tabmix_compile_table target dir name)
+  get_property(languages GLOBAL PROPERTY ENABLED_LANGUAGES)
+  if("C" IN_LIST languages)
+    set(language C)
+  elseif("CXX" IN_LIST languages)
+    set(language CXX)
+  else()
+    message(FATAL_ERROR "tabmix_add_table: COMPILE needs C or C++ enabled in the project "
+                        "(project(... LANGUAGES C) or CXX), to compile bw_${name}.c")
+  endif()
+  # Each configuration's source is a file of its own, named without the generator
+  # expression, so that its properties apply to it.
   get_property(multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
   set(configs .)
   if(multi_config)
     set(configs ${CMAKE_CONFIGURATION_TYPES})
   endif()
   foreach(config IN LISTS configs)
-    string(REPLACE "$<CONFIG>" "${config}" config_dir "${dir}")
-    file(CONFIGURE OUTPUT "${config_dir}/bw_${name}.h" CONTENT "${header_text}" @ONLY)
-    file(CONFIGURE OUTPUT "${config_dir}/bw_${name}.c" CONTENT "${source_text}" @ONLY)
-    set(source "${config_dir}/bw_${name}.c")
+    string(REPLACE "$<CONFIG>" "${config}" source "${dir}/bw_${name}.c")
     if(multi_config)
       target_sources("${target}" PRIVATE "$<$<CONFIG:${config}>:${source}>")
     else()
       target_sources("${target}" PRIVATE "${source}")
     endif()
-    # Compilers that report no included files still compile it again for a new table.
     set_source_files_properties("${source}" TARGET_DIRECTORY "${target}"
-                                PROPERTIES OBJECT_DEPENDS "${config_dir}/bw_${name}")
+                                PROPERTIES LANGUAGE ${language} GENERATED TRUE)
   endforeach()
 endfunction()
 
@@ -236,6 +244,14 @@ function(_tabmix_program command_var program_var program_target_var)
       # CMake builds the target first and runs it through its emulator, if any.
       set(command tabmix::tabmix)
       set(program "${target}")
+    elseif(TABMIX_USE_EMULATOR)
+      # Run directly, the target's program would fail, or run something else by the build
+      # machine's binfmt handlers; building one for the build machine instead would quietly
+      # ignore what was asked.
+      message(FATAL_ERROR "tabmix_add_table: TABMIX_USE_EMULATOR is ON but "
+                          "CMAKE_CROSSCOMPILING_EMULATOR is not set, so the target's tabmix "
+                          "cannot run; set the emulator, or turn TABMIX_USE_EMULATOR off to "
+                          "build a tabmix for the build machine")
     else()
       _tabmix_host_program("${target}" "${emulator}" command)
       if(command STREQUAL "")

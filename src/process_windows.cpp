@@ -6,47 +6,11 @@
 #include "error_text.h"
 #include "output.h"
 #include "process.h"
+#include "utf16.h"
 #include "wide_arguments.h"
 #include "windows_error.h"
 
 namespace {
-
-// Calls put with each code point of the zero-terminated UTF-16 text, and with each unpaired
-// surrogate as a code point of its own.
-template <typename Put>
-void for_each_code_point(const wchar_t* text, Put put) {
-  for (; *text != L'\0'; ++text) {
-    const auto unit = static_cast<unsigned>(*text);
-    const auto next = static_cast<unsigned>(text[1]);
-    if (unit >= 0xd800 && unit < 0xdc00 && next >= 0xdc00 && next < 0xe000) {
-      put(0x10000 + ((unit - 0xd800) << 10) + (next - 0xdc00));
-      ++text;
-    } else {
-      put(unit);
-    }
-  }
-}
-
-// The length in UTF-8 of the code point.
-std::size_t utf8_size(unsigned code_point) {
-  return code_point < 0x80 ? 1 : code_point < 0x800 ? 2 : code_point < 0x10000 ? 3 : 4;
-}
-
-// Writes the code point in UTF-8 to out and returns the position after it.
-char* put_utf8(char* out, unsigned code_point) {
-  const std::size_t size = utf8_size(code_point);
-  if (size == 1) {
-    *out = static_cast<char>(code_point);
-    return out + 1;
-  }
-  static constexpr unsigned lead[] = {0, 0, 0xc0, 0xe0, 0xf0};
-  for (std::size_t i = size - 1; i > 0; --i) {
-    out[i] = static_cast<char>(0x80 | (code_point & 0x3f));
-    code_point >>= 6;
-  }
-  out[0] = static_cast<char>(lead[size] | code_point);
-  return out + size;
-}
 
 [[noreturn]] void fail(int error) {
   char reason[error_text_size];
@@ -71,15 +35,14 @@ void process_arguments(int* argc, char*** argv) {
   const auto arguments = static_cast<std::size_t>(count);
   std::size_t size = (arguments + 1) * sizeof(char*);
   for (std::size_t i = 0; i < arguments; ++i) {
-    for_each_code_point(wide[i], [&](unsigned code_point) { size += utf8_size(code_point); });
-    ++size;
+    size += utf8_size_of_utf16(wide[i]) + 1;
   }
   auto** utf8 = static_cast<char**>(std::malloc(size));
   if (utf8 == nullptr) fail(ENOMEM);
   char* out = reinterpret_cast<char*>(utf8 + arguments + 1);
   for (std::size_t i = 0; i < arguments; ++i) {
     utf8[i] = out;
-    for_each_code_point(wide[i], [&](unsigned code_point) { out = put_utf8(out, code_point); });
+    out = put_utf16_as_utf8(out, wide[i]);
     *out++ = '\0';
   }
   utf8[arguments] = nullptr;

@@ -76,20 +76,23 @@ void expect_table(const Outcome& run, const ScratchDir& dir, const char* reason,
 
 TEST(RefusedMove, IsRetriedForAboutASecondWhenTheTableIsHeld) {
   // Windows refuses to replace a file that another process holds open, with a sharing
-  // violation or, often, access denied. Other errors count at once.
+  // violation or, often, access denied. Other errors count at once. The program's clock
+  // counts only the time it sleeps, so that a busy machine makes no difference.
   const struct {
     const char* what;
     const char* faults;
     const char* reason;  // of the failure; nullptr for a run that writes the table
-    std::size_t moves;   // calls of MoveFileExW; 0 for as many as about a second takes
+    int moves;           // calls of MoveFileExW; -1 for as many as about a second takes
   } cases[] = {
       // The delete mark lifted first: Windows moves no file that is marked to be deleted.
       {"no fault", "", nullptr, 1},
       {"access denied, three times", "MoveFileExW=5:3", nullptr, 4},
       {"a sharing violation, three times", "MoveFileExW=32:3", nullptr, 4},
-      {"access denied, always", "MoveFileExW=5", "Permission denied", 0},
-      {"a sharing violation, always", "MoveFileExW=32", "Permission denied", 0},
+      {"access denied, always", "MoveFileExW=5", "Permission denied", -1},
+      {"a sharing violation, always", "MoveFileExW=32", "Permission denied", -1},
       {"a write-protected disk", "MoveFileExW=19", "Permission denied", 1},
+      // The marked file would never move, or, on wine, go with its handle once moved.
+      {"the delete mark not lifted", "SetFileInformationByHandle=87@2", "Invalid argument", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -97,16 +100,17 @@ TEST(RefusedMove, IsRetriedForAboutASecondWhenTheTableIsHeld) {
     ScratchDir marks;
     const std::string old = table_for(3, "x");
     write_file(dir / "bw_x", old);
-    const Outcome run =
-        run_with_faults({"10", "x"}, dir.path(), {{"TABMIX_FAULTS", c.faults}}, marks / "report");
+    const Outcome run = run_with_faults({"10", "x"}, dir.path(),
+                                        {{"TABMIX_FAULTS", c.faults}, {"TABMIX_FAULT_CLOCK", "1"}},
+                                        marks / "report");
     expect_table(run, dir, c.reason, old);
     EXPECT_EQ(dir.names(), Names{"bw_x"});
 
     const std::vector<std::string> moves = reported(marks / "report", "MoveFileExW");
-    if (c.moves != 0) {
-      EXPECT_EQ(moves.size(), c.moves);
+    if (c.moves >= 0) {
+      EXPECT_EQ(moves.size(), static_cast<std::size_t>(c.moves));
     } else {
-      // From the first attempt to the last, measured inside the run.
+      // From the first attempt to the last, on the program's clock.
       ASSERT_GE(moves.size(), 2U);
       const unsigned long long waited = std::stoull(moves.back()) - std::stoull(moves.front());
       EXPECT_GE(waited, 900U);
@@ -115,29 +119,89 @@ TEST(RefusedMove, IsRetriedForAboutASecondWhenTheTableIsHeld) {
   }
 }
 
+TEST(RefusedMove, KeepsTheDeleteMarkWhileTheTableIsHeld) {
+  // Lifted only for a move that can succeed: a run killed while it waits for the table to
+  // be let go must leave no temporary file. The table is held by another process from
+  // before the run to its end.
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held);
+    ScratchDir dir;
+    ScratchDir marks;
+    const std::string old = table_for(3, "x");
+    write_file(dir / "bw_x", old);
+    Child holder;
+    if (held) holder = hold_open(dir / "bw_x", marks);
+    const Outcome run =
+        run_with_faults({"10", "x"}, dir.path(), {{"TABMIX_FAULT_CLOCK", "1"}}, marks / "report");
+    if (held) {
+      write_file(marks / "release", "");
+      EXPECT_EQ(finish(holder).status, 0);
+    }
+    expect_table(run, dir, held ? "Permission denied" : nullptr, old);
+    EXPECT_EQ(dir.names(), Names{"bw_x"});
+    // Marked when created; then lifted for the move, or marked again for the failure.
+    EXPECT_EQ(reported(marks / "report", "SetFileInformationByHandle"),
+              held ? (Names{"1", "1"}) : (Names{"1", "0"}));
+  }
+}
+
+TEST(Replacement, AConsoleClosedDuringItEndsTheRunOnceTheTableIsInPlace) {
+  // The event arrives while the temporary file waits to be moved. Ctrl-C and Ctrl-Break are
+  // held back until the table is in place; for closing the console, logging off and
+  // shutting down, which end the process when their handler returns, the handler waits for
+  // that, longer than the move is kept waiting here.
+  const struct {
+    const char* what;
+    const char* event;
+  } cases[] = {
+      {"Ctrl-C", "0"}, {"Ctrl-Break", "1"}, {"close", "2"}, {"logoff", "5"}, {"shutdown", "6"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    ScratchDir marks;
+    write_file(dir / "bw_x", "old");
+    const Outcome run = run_with_faults({"10", "x"}, dir.path(), {{"TABMIX_FAULT_EVENT", c.event}},
+                                        marks / "report");
+    EXPECT_EQ(static_cast<DWORD>(run.status), static_cast<DWORD>(STATUS_CONTROL_C_EXIT)) << run.err;
+    EXPECT_EQ(read_file(dir / "bw_x"), table_for(10, "x"));
+    EXPECT_EQ(dir.names(), Names{"bw_x"});
+  }
+}
+
 TEST(Replacement, LeavesNoTemporaryFileWhereTheDeleteMarkIsRefused) {
   // Without the mark, a run still writes the table, and a failed one removes its temporary
   // file by name.
   const struct {
     const char* faults;
-    const char* reason;  // of the failure; nullptr for a run that writes the table
+    const char* written;  // the most a write of the table writes; nullptr for all
+    const char* reason;   // of the failure; nullptr for a run that writes the table
   } cases[] = {
-      {"", nullptr},
-      {"WriteFile=112", "No space left on device"},
-      {"MoveFileExW=19", "Permission denied"},
-      {"SetSecurityInfo=5", "Permission denied"},
+      {"", nullptr, nullptr},
+      {"WriteFile=112", nullptr, "No space left on device"},
+      // Short writes go on where they stopped; a write of nothing, without an error, ends.
+      {"", "100", nullptr},
+      {"", "0", "Input/output error"},
+      {"MoveFileExW=19", nullptr, "Permission denied"},
+      {"SetSecurityInfo=5", nullptr, "Permission denied"},
+      // What FAT, exFAT and some shares answer: they keep no access control list.
+      {"SetSecurityInfo=1", nullptr, nullptr},
+      {"SetSecurityInfo=50", nullptr, nullptr},
   };
   for (const char* mark : {"", "SetFileInformationByHandle=50,"}) {
     for (const auto& c : cases) {
       const std::string faults = mark + std::string(c.faults);
-      SCOPED_TRACE(faults);
+      SCOPED_TRACE(faults + (c.written != nullptr ? std::string(", written ") + c.written : ""));
       ScratchDir dir;
       ScratchDir marks;
       write_file(dir / "bw_x", "old");
-      const Outcome run =
-          run_with_faults({"10", "x"}, dir.path(), {{"TABMIX_FAULTS", faults}}, marks / "report");
+      Settings settings = {{"TABMIX_FAULTS", faults}};
+      if (c.written != nullptr) settings.emplace_back("TABMIX_FAULT_WRITTEN", c.written);
+      const Outcome run = run_with_faults({"10", "x"}, dir.path(), settings, marks / "report");
       expect_table(run, dir, c.reason, "old");
       EXPECT_EQ(dir.names(), Names{"bw_x"});
+      // Given the old table's list, so that the faults of SetSecurityInfo apply.
+      EXPECT_EQ(reported(marks / "report", "SetSecurityInfo").size(), 1U);
     }
   }
 }

@@ -19,21 +19,15 @@ constexpr DWORD kept_attributes =
 
 DWORD attributes_of(const std::string& path) { return GetFileAttributesA(path.c_str()); }
 
-// Waits up to ten seconds for path to exist.
-bool wait_for(const std::string& path) {
-  for (int i = 0; i < 1000; ++i) {
-    if (attributes_of(path) != INVALID_FILE_ATTRIBUTES) return true;
-    Sleep(10);
+// Waits for a temporary file of tabmix's to appear in dir, a minute at most: the run is then
+// waiting for the table to be let go. Tells whether one did.
+bool wait_for_temporary_file(const std::string& dir) {
+  for (int i = 0; i < 12000; ++i) {
+    for (const std::string& name : ScratchDir::names_in(dir))
+      if (name.compare(0, 8, ".tabmix.") == 0) return true;
+    Sleep(5);
   }
   return false;
-}
-
-// Starts a process that holds path open, shared for reading only, for the given time, and
-// waits until it does.
-Child hold_open(const std::string& path, const char* milliseconds, const ScratchDir& marks) {
-  const Child holder = start({TABMIX_HOLD_FILE, path, milliseconds, marks / "ready"}, {});
-  EXPECT_TRUE(wait_for(marks / "ready")) << "the file is not held";
-  return holder;
 }
 
 void end(const Child& child) {
@@ -108,6 +102,12 @@ TEST(Names, FailuresThroughABackslashAreTheSameAsThroughASlash) {
       // A name ending in a directory is refused before the system looks for what comes before.
       {"file\\", "Is a directory"},
       {"missing\\.", "Is a directory"},
+      // Windows itself takes ".." off a name before it looks anything up: "bw_missing\.." is
+      // the directory the run is in, whatever "bw_missing" would have been.
+      {"missing\\..", "Is a directory"},
+      {"missing/..", "Is a directory"},
+      {"file\\..", "Is a directory"},
+      {"file/..", "Is a directory"},
   };
   for (const auto& c : cases) {
     ScratchDir dir;
@@ -194,16 +194,22 @@ TEST(Names, ReplacingAFileNamedInAnotherCaseWarnsAndKeepsItsName) {
 }
 
 TEST(Replacement, WaitsForATableThatAnotherProcessHoldsOpen) {
-  // Held for less than tabmix waits, the table is replaced once it is let go; held for
-  // longer, the run fails with the old table in place and no temporary file left.
+  // Let go while tabmix waits, the table is replaced; held for longer than it waits, the run
+  // fails with the old table in place and no temporary file left.
   for (const bool let_go : {true, false}) {
+    SCOPED_TRACE(let_go);
     ScratchDir dir;
     ScratchDir marks;
     const std::string old = table_for(3, "x");
     write_file(dir / "bw_x", old);
-    const Child holder = hold_open(dir / "bw_x", let_go ? "300" : "60000", marks);
+    const Child holder = hold_open(dir / "bw_x", marks);
 
-    const Outcome run = run_tabmix({"10", "x"}, dir.path());
+    const Child tabmix = start({TABMIX_BINARY, "10", "x"}, {dir.path()});
+    if (let_go) {
+      EXPECT_TRUE(wait_for_temporary_file(dir.path())) << "no temporary file seen";
+      write_file(marks / "release", "");
+    }
+    const Outcome run = finish(tabmix);
     if (let_go) {
       EXPECT_EQ(run.status, 0) << run.err;
       EXPECT_EQ(read_file(dir / "bw_x"), table_for(10, "x"));
@@ -213,7 +219,7 @@ TEST(Replacement, WaitsForATableThatAnotherProcessHoldsOpen) {
       EXPECT_EQ(read_file(dir / "bw_x"), old);
       end(holder);
     }
-    EXPECT_EQ(dir.names(), Names{"bw_x"}) << let_go;
+    EXPECT_EQ(dir.names(), Names{"bw_x"});
   }
 }
 
@@ -222,16 +228,11 @@ TEST(Replacement, ARunKilledWhileItWaitsLeavesNoTemporaryFile) {
   ScratchDir marks;
   ASSERT_NE(CreateDirectoryA((dir / "bw_d").c_str(), nullptr), 0);
   write_file(dir / "bw_d/x", "old");
-  const Child holder = hold_open(dir / "bw_d/x", "60000", marks);
+  const Child holder = hold_open(dir / "bw_d/x", marks);
 
   // Killed once its temporary file, beside the table, waits for the table to be let go.
   const Child run = start({TABMIX_BINARY, "10", "d\\x"}, {dir.path()});
-  bool waiting = false;
-  for (int i = 0; i < 1000 && !waiting; ++i) {
-    waiting = ScratchDir::names_in(dir / "bw_d").size() == 2;
-    Sleep(5);
-  }
-  EXPECT_TRUE(waiting) << "no temporary file seen in bw_d";
+  EXPECT_TRUE(wait_for_temporary_file(dir / "bw_d")) << "no temporary file seen in bw_d";
   ASSERT_NE(TerminateProcess(static_cast<HANDLE>(run.process), 9), 0);
   EXPECT_EQ(finish(run).status, 9);
   end(holder);

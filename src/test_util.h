@@ -62,6 +62,14 @@ struct Child {
   void* out = nullptr;      ///< read end of the child's standard output
   void* err = nullptr;      ///< read end of the child's standard error
 };
+
+/// Waits for path to exist, a minute at most; tells whether it does.
+bool wait_for_file(const std::string& path);
+/// Starts a process that holds path open, shared for reading only, as a compiler or an
+/// editor may (Windows then refuses to replace it), and waits until it does. It lets go
+/// when the file "release" appears in the directory marks, then ends with status 0; or it
+/// holds on until it is ended.
+Child hold_open(const std::string& path, const class ScratchDir& marks);
 #else
 #include <sys/types.h>
 

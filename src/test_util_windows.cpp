@@ -179,3 +179,18 @@ Outcome finish(const Child& child) {
   }
   return outcome;
 }
+
+bool wait_for_file(const std::string& path) {
+  const std::wstring wide = widen(path);
+  for (int i = 0; i < 6000; ++i) {
+    if (GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+    Sleep(10);
+  }
+  return false;
+}
+
+Child hold_open(const std::string& path, const ScratchDir& marks) {
+  const Child holder = start({TABMIX_HOLD_FILE, path, marks / "ready", marks / "release"}, {});
+  EXPECT_TRUE(wait_for_file(marks / "ready")) << "the file is not held";
+  return holder;
+}

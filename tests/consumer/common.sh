@@ -10,7 +10,7 @@ exe=""
 # expect <what> <app directory> <values of entries 0, 1 and 83 that each app prints>
 expect() {
   local app got
-  for app in plain readonly linked; do
+  for app in plain readonly linked compiled; do
     got=$("${runner[@]}" "$2/$app$exe" | tr -d '\r')
     [[ $got == "$3" ]] || fail "$1: $app prints '$got', not '$3'"
   done
@@ -45,4 +45,26 @@ working_tree_repository() {
   git -C "$2" add -A
   git -C "$2" -c user.name=test -c user.email=test@example.invalid \
     commit -q -m "the working tree"
+}
+
+# stand_in <file> <tabmix> [<level>] [<log>]: writes <file>, a program that runs <tabmix>
+# with the arguments it is given, the last but one (the level) made <level> when given, and
+# notes each run's arguments in <log> when given. It is replaced whole, as a new tabmix is.
+stand_in() {
+  local note=""
+  [[ -z ${4:-} ]] || note="echo \"\$*\" >>\"$4\""
+  cat >"$1.new" <<SCRIPT
+#!/bin/sh
+$note
+n=0
+for arg; do
+  n=\$((n + 1))
+  if [ -n "${3:-}" ] && [ \$n -eq \$((\$# - 1)) ]; then arg="${3:-}"; fi
+  shift
+  set -- "\$@" "\$arg"
+done
+exec "$2" "\$@"
+SCRIPT
+  chmod +x "$1.new"
+  mv "$1.new" "$1"
 }

@@ -5,29 +5,50 @@
 // lead to the fakes below, which then call the system's own function. Each comes from the
 // environment:
 //
-//   TABMIX_FAULTS=<call>=<Windows error>[:<times>][,...]
-//       the call fails with that error, every time or its first times;
+//   TABMIX_FAULTS=<call>=<Windows error>[:<times>][@<first>][,...]
+//       the call fails with that error, every time or <times> times, from its first call or
+//       from its <first>;
 //   TABMIX_FAULT_PID=<n>
 //       GetCurrentProcessId returns n, so that a test knows the temporary names beforehand;
 //   TABMIX_FAULT_PROTECTED=1
 //       an access control list read from a file says it is protected from inheritance, as
 //       Windows keeps it (wine keeps no such state for a file);
+//   TABMIX_FAULT_CLOCK=1
+//       GetTickCount64 counts only the milliseconds the program has asked Sleep for, and
+//       Sleep returns at once: the program's waits are measured however busy the machine is;
+//   TABMIX_FAULT_WRITTEN=<n>
+//       WriteFile to a handle other than standard output and error writes n bytes at most
+//       and reports success, 0 bytes included (a run that keeps asking for nothing is ended
+//       with status 3 at the thousandth call);
+//   TABMIX_FAULT_EVENT=<control event>
+//       at the first call of MoveFileExW, the event (CTRL_C_EVENT 0, CTRL_BREAK_EVENT 1,
+//       CTRL_CLOSE_EVENT 2, CTRL_LOGOFF_EVENT 5, CTRL_SHUTDOWN_EVENT 6) goes to the handler
+//       that the program added last with SetConsoleCtrlHandler, on a thread of its own as
+//       Windows sends it, and the call waits for the handler, a second at most, as a table
+//       held that long would keep the program; a handler that returns FALSE, or any handler
+//       of the last three events, ends the process as Windows then does, with
+//       STATUS_CONTROL_C_EXIT;
 //   TABMIX_FAULT_REPORT=<file>
-//       appends a line for each call of MoveFileExW ("MoveFileExW <GetTickCount64>") and of
-//       SetSecurityInfo ("SetSecurityInfo <what, in hexadecimal>"), and when the program
+//       appends a line for each call of MoveFileExW ("MoveFileExW <GetTickCount64>"), of
+//       SetSecurityInfo ("SetSecurityInfo <what, in hexadecimal>") and of a delete-on-close
+//       mark set or lifted ("SetFileInformationByHandle <1 or 0>"), and when the program
 //       exits, "error mode <GetErrorMode()>".
 //
-// The calls that take faults are "MoveFileExW", "SetFileInformationByHandle" (setting the
-// delete-on-close mark), "WriteFile" (to a handle other than standard output and error) and
-// "SetSecurityInfo". Always, as Windows does, a file marked to be deleted on close cannot be
-// moved (its opening by name fails with a pending deletion, ERROR_ACCESS_DENIED); wine
-// moves it and keeps it.
+// The calls that take faults are "MoveFileExW", "SetFileInformationByHandle" (setting or
+// lifting the delete-on-close mark), "WriteFile" (to a handle other than standard output and
+// error) and "SetSecurityInfo". Always, as Windows does, a file marked to be deleted on close
+// cannot be moved (its opening by name fails with a pending deletion, ERROR_ACCESS_DENIED);
+// wine moves it and keeps it. And every block that malloc gives is filled with '*' first, as
+// wide characters: wine's fresh heap is zeroed, so a name that the program leaves without
+// its terminating zero would work by luck, where now it holds a character that no file name
+// may hold.
 
 #include <windows.h>
 
 // After windows.h, which it needs.
 #include <aclapi.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,16 +65,17 @@ Function real(const wchar_t* dll, const char* name) {
   return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(function));
 }
 
-// The Windows error that TABMIX_FAULTS gives call, or 0, and how many of its calls fail (0
-// for all).
-DWORD failure_of(const char* call, unsigned* times) {
+// The Windows error that TABMIX_FAULTS gives call, or 0; how many of its calls fail (0 for
+// all), and the first that does (counted from 1).
+DWORD failure_of(const char* call, unsigned* times, unsigned* first) {
   const char* faults = std::getenv("TABMIX_FAULTS");
   const std::size_t length = std::strlen(call);
   for (const char* p = faults; p != nullptr && *p != '\0';) {
     if (std::strncmp(p, call, length) == 0 && p[length] == '=') {
       char* end = nullptr;
       const unsigned long error = std::strtoul(p + length + 1, &end, 10);
-      *times = *end == ':' ? static_cast<unsigned>(std::strtoul(end + 1, nullptr, 10)) : 0;
+      *times = *end == ':' ? static_cast<unsigned>(std::strtoul(end + 1, &end, 10)) : 0;
+      *first = *end == '@' ? static_cast<unsigned>(std::strtoul(end + 1, nullptr, 10)) : 1;
       return static_cast<DWORD>(error);
     }
     p = std::strchr(p, ',');
@@ -66,8 +88,9 @@ DWORD failure_of(const char* call, unsigned* times) {
 bool fault_at(const char* call, unsigned& calls) {
   ++calls;
   unsigned times = 0;
-  const DWORD error = failure_of(call, &times);
-  if (error == 0 || (times != 0 && calls > times)) return false;
+  unsigned first = 1;
+  const DWORD error = failure_of(call, &times, &first);
+  if (error == 0 || calls < first || (times != 0 && calls - first >= times)) return false;
   SetLastError(error);
   return true;
 }
@@ -153,17 +176,52 @@ BOOL WINAPI fake_SetFileInformationByHandle(HANDLE handle, FILE_INFO_BY_HANDLE_C
   if (fault_at("SetFileInformationByHandle", calls)) return FALSE;
   const BOOL done = system(handle, kind, information, size);
   if (done != 0) {
+    const bool marked = static_cast<const FILE_DISPOSITION_INFO*>(information)->DeleteFile != 0;
+    report(marked ? "SetFileInformationByHandle 1" : "SetFileInformationByHandle 0");
     for (OpenFile& file : open_files())
-      if (file.handle == handle)
-        file.marked = static_cast<const FILE_DISPOSITION_INFO*>(information)->DeleteFile != 0;
+      if (file.handle == handle) file.marked = marked;
   }
   return done;
+}
+
+// The handler of control events that the program added last.
+PHANDLER_ROUTINE control_handler = nullptr;
+
+BOOL WINAPI fake_SetConsoleCtrlHandler(PHANDLER_ROUTINE handler, BOOL add) {
+  static const auto system =
+      real<decltype(&SetConsoleCtrlHandler)>(L"kernel32.dll", "SetConsoleCtrlHandler");
+  const BOOL done = system(handler, add);
+  if (done != 0 && add != 0 && handler != nullptr) control_handler = handler;
+  return done;
+}
+
+// Runs the handler of control events with the event given, as Windows does on a thread of
+// its own, and ends the process where Windows would.
+DWORD WINAPI send_event(LPVOID parameter) {
+  const auto event = static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(parameter));
+  const BOOL handled = control_handler != nullptr && control_handler(event) != 0;
+  if (!handled || event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT ||
+      event == CTRL_SHUTDOWN_EVENT)
+    ExitProcess(STATUS_CONTROL_C_EXIT);
+  return 0;
+}
+
+// Sends the control event of TABMIX_FAULT_EVENT, if any, and waits a second at most for its
+// handler.
+void send_control_event() {
+  const char* event = std::getenv("TABMIX_FAULT_EVENT");
+  if (event == nullptr) return;
+  const auto parameter = reinterpret_cast<LPVOID>(std::strtoul(event, nullptr, 10));
+  const HANDLE thread = CreateThread(nullptr, 0, send_event, parameter, 0, nullptr);
+  if (thread == nullptr) std::abort();
+  (void)WaitForSingleObject(thread, 1000);
 }
 
 BOOL WINAPI fake_MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags) {
   static const auto system = real<decltype(&MoveFileExW)>(L"kernel32.dll", "MoveFileExW");
   report("MoveFileExW " + std::to_string(GetTickCount64()));
   static unsigned calls = 0;
+  if (calls == 0) send_control_event();
   if (fault_at("MoveFileExW", calls)) return FALSE;
   if (is_marked(from)) {
     SetLastError(ERROR_ACCESS_DENIED);
@@ -176,10 +234,32 @@ BOOL WINAPI fake_WriteFile(HANDLE file, LPCVOID data, DWORD size, LPDWORD writte
                            LPOVERLAPPED overlapped) {
   static const auto system = real<decltype(&WriteFile)>(L"kernel32.dll", "WriteFile");
   static unsigned calls = 0;
-  if (file != GetStdHandle(STD_OUTPUT_HANDLE) && file != GetStdHandle(STD_ERROR_HANDLE) &&
-      fault_at("WriteFile", calls))
-    return FALSE;
+  if (file == GetStdHandle(STD_OUTPUT_HANDLE) || file == GetStdHandle(STD_ERROR_HANDLE))
+    return system(file, data, size, written, overlapped);
+  if (fault_at("WriteFile", calls)) return FALSE;
+  if (const char* most = std::getenv("TABMIX_FAULT_WRITTEN"); most != nullptr) {
+    const auto limit = static_cast<DWORD>(std::strtoul(most, nullptr, 10));
+    if (size > limit) size = limit;
+    static unsigned for_nothing = 0;
+    if (size == 0 && ++for_nothing == 1000) ExitProcess(3);
+  }
   return system(file, data, size, written, overlapped);
+}
+
+// The program's clock, and its waits, under TABMIX_FAULT_CLOCK.
+ULONGLONG slept_ms = 0;
+
+bool virtual_clock() { return std::getenv("TABMIX_FAULT_CLOCK") != nullptr; }
+
+ULONGLONG WINAPI fake_GetTickCount64() {
+  static const auto system = real<decltype(&GetTickCount64)>(L"kernel32.dll", "GetTickCount64");
+  return virtual_clock() ? slept_ms : system();
+}
+
+void WINAPI fake_Sleep(DWORD milliseconds) {
+  static const auto system = real<decltype(&Sleep)>(L"kernel32.dll", "Sleep");
+  if (!virtual_clock()) return system(milliseconds);
+  slept_ms += milliseconds;
 }
 
 DWORD WINAPI fake_GetCurrentProcessId() {
@@ -214,6 +294,22 @@ DWORD WINAPI fake_SetSecurityInfo(HANDLE handle, SE_OBJECT_TYPE type, SECURITY_I
 
 }  // namespace
 
+// malloc is no import pointer: the program calls it directly, and the C runtime's import
+// library leads the call on to msvcrt.dll, unless the program defines it itself.
+extern "C" void* malloc(std::size_t size) {
+  using Malloc = void* (*)(std::size_t);
+  // Set on the first call, without the guard of a local static initialised by a call, which
+  // could itself call malloc.
+  static Malloc system = nullptr;
+  if (system == nullptr) system = real<Malloc>(L"msvcrt.dll", "malloc");
+  void* block = system(size);
+  if (block != nullptr) {
+    auto* bytes = static_cast<unsigned char*>(block);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = i % 2 == 0 ? '*' : 0;
+  }
+  return block;
+}
+
 // The import pointers, under the names the compiler gives calls of functions that the
 // system headers declare imported from a DLL.
 // NOLINTBEGIN(bugprone-reserved-identifier)
@@ -227,5 +323,8 @@ decltype(&WriteFile) __imp_WriteFile = fake_WriteFile;
 decltype(&GetCurrentProcessId) __imp_GetCurrentProcessId = fake_GetCurrentProcessId;
 decltype(&GetNamedSecurityInfoW) __imp_GetNamedSecurityInfoW = fake_GetNamedSecurityInfoW;
 decltype(&SetSecurityInfo) __imp_SetSecurityInfo = fake_SetSecurityInfo;
+decltype(&SetConsoleCtrlHandler) __imp_SetConsoleCtrlHandler = fake_SetConsoleCtrlHandler;
+decltype(&GetTickCount64) __imp_GetTickCount64 = fake_GetTickCount64;
+decltype(&Sleep) __imp_Sleep = fake_Sleep;
 }
 // NOLINTEND(bugprone-reserved-identifier)

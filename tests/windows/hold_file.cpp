@@ -2,19 +2,19 @@
 // old table, an editor, a virus scanner): opened for reading, shared for reading only, so
 // that Windows refuses to delete or replace it meanwhile.
 //
-//   tabmix_hold_file <file> <milliseconds> <ready file>
+//   tabmix_hold_file <file> <ready file> [<release file>]
 //
-// Creates the ready file once the file is open, holds it for the given time, then closes it.
-// Exits 0, or 1 when the file cannot be opened.
+// Creates the ready file once the file is open, and holds it until the release file exists
+// (looked for every few milliseconds), then closes it and exits 0; without a release file,
+// until it is ended. Exits 1 when the file cannot be opened.
 
 #include <windows.h>
 
 #include <cstdio>
-#include <cstdlib>
 
 int main(int argc, char* argv[]) {
-  if (argc != 4) {
-    std::fputs("usage: tabmix_hold_file file milliseconds ready-file\n", stderr);
+  if (argc != 3 && argc != 4) {
+    std::fputs("usage: tabmix_hold_file file ready-file [release-file]\n", stderr);
     return 2;
   }
   const HANDLE file = CreateFileA(argv[1], GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -24,14 +24,15 @@ int main(int argc, char* argv[]) {
     return 1;
   }
   const HANDLE ready =
-      CreateFileA(argv[3], GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+      CreateFileA(argv[2], GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (ready == INVALID_HANDLE_VALUE) {
-    std::fprintf(stderr, "tabmix_hold_file: cannot create %s: error %lu\n", argv[3],
+    std::fprintf(stderr, "tabmix_hold_file: cannot create %s: error %lu\n", argv[2],
                  GetLastError());
     return 1;
   }
   CloseHandle(ready);
-  Sleep(static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10)));
+  if (argc == 3) Sleep(INFINITE);
+  while (GetFileAttributesA(argv[3]) == INVALID_FILE_ATTRIBUTES) Sleep(2);
   CloseHandle(file);
   return 0;
 }

@@ -6,3 +6,5 @@ static volatile char sink;
 void output_write(const char* text) {
   while (*text != '\0') sink = *text++;
 }
+
+int main(void) { return firmware_run(); }

@@ -4,3 +4,5 @@
 #include "output.h"
 
 void output_write(const char* text) { fputs(text, stdout); }
+
+int main(void) { return firmware_run(); }

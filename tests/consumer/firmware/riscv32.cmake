@@ -1,0 +1,21 @@
+# Bare-metal RV32IMAC with Debian's riscv64-unknown-elf-gcc and picolibc, its output and exit
+# through semihosting; programs run on qemu's virt board, whose RAM at 0x80000000 holds them
+# whole.
+set(CMAKE_SYSTEM_NAME Generic)
+set(CMAKE_SYSTEM_PROCESSOR riscv32)
+set(CMAKE_C_COMPILER riscv64-unknown-elf-gcc)
+set(CMAKE_CXX_COMPILER riscv64-unknown-elf-g++)
+set(CMAKE_C_FLAGS_INIT "-march=rv32imac -mabi=ilp32 --specs=picolibc.specs")
+set(CMAKE_CXX_FLAGS_INIT "-march=rv32imac -mabi=ilp32 --specs=picolibc.specs")
+set(CMAKE_ASM_FLAGS_INIT "-march=rv32imac -mabi=ilp32 --specs=picolibc.specs")
+# picolibc's linker script, its code and read-only data in the first 2 MB of that RAM (the
+# "flash" qemu loads), its data in the next.
+string(CONCAT CMAKE_EXE_LINKER_FLAGS_INIT "--oslib=semihost --crt0=semihost "
+       "-Wl,--defsym=__flash=0x80000000,--defsym=__flash_size=0x200000,"
+       "--defsym=__ram=0x80200000,--defsym=__ram_size=0x200000")
+set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
+set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/qemu-riscv32-virt")
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
