@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bw_level.h"
@@ -224,12 +225,26 @@ TEST(GeneratedFile, CompilesAsCAndCxxUnderStrictWarnings) {
   }
 }
 
+// The first of the tools that is not on PATH, with its Debian package: "clang (clang)"; empty
+// when all are there.
+std::string missing_tool(const std::vector<std::pair<const char*, const char*>>& tools) {
+  for (const auto& [tool, package] : tools)
+    if (run({"sh", "-c", "command -v \"$0\"", tool}, {}).status != 0)
+      return std::string(tool) + " (Debian package " + package + ")";
+  return {};
+}
+
 // The pair of --c-source built by each compiler the users build firmware and programs
 // with, in each language and standard, under its strictest warnings; the C and the C++
 // reader print every entry, and the program's status says whether the level's macro agrees.
 TEST(GeneratedPair, CompilesCleanlyAsCAndCxxAndReadsBack) {
-  for (const char* compiler : {"gcc", "clang", "g++", "clang++"})
-    if (!on_path(compiler)) GTEST_SKIP() << "needs " << compiler;
+  // Skipped without them, unless TABMIX_TESTS_NO_SKIP asks for every test to run.
+  const std::string missing =
+      missing_tool({{"gcc", "gcc"}, {"g++", "g++"}, {"clang", "clang"}, {"clang++", "clang"}});
+  if (!missing.empty()) {
+    if (std::getenv("TABMIX_TESTS_NO_SKIP") != nullptr) FAIL() << missing << " is not installed";
+    GTEST_SKIP() << missing << " is not installed";
+  }
   ScratchDir dir;
   ASSERT_EQ(run_tabmix({"-q", "--c-source", "7", "app"}, dir.path()).status, 0);
   bw_derive_level(7);
@@ -312,8 +327,12 @@ TEST(GeneratedPair, GivesAssemblyTheLengthAndTheLevel) {
 // Under the MSVC ABI a C++ name is decorated unless it has C linkage: the C++ file's
 // reference must be the very symbol that the C definition gives.
 TEST(GeneratedPair, LinksAcrossTheMsvcAbi) {
-  for (const char* tool : {"clang", "clang++", "llvm-nm-14"})
-    if (!on_path(tool)) GTEST_SKIP() << "needs " << tool;
+  const std::string missing =
+      missing_tool({{"clang", "clang"}, {"clang++", "clang"}, {"llvm-nm-14", "llvm-14"}});
+  if (!missing.empty()) {
+    if (std::getenv("TABMIX_TESTS_NO_SKIP") != nullptr) FAIL() << missing << " is not installed";
+    GTEST_SKIP() << missing << " is not installed";
+  }
   ScratchDir dir;
   ASSERT_EQ(run_tabmix({"-q", "--c-source", "7", "app"}, dir.path()).status, 0);
   write_file(dir / "use.cpp",
