@@ -1,5 +1,6 @@
 #include "bw_c_source.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -153,10 +154,12 @@ int bw_write_c_source(const CSource& source) {
 }
 
 bool bw_c_source_level(std::string_view text, std::int32_t* level) {
-  const std::string_view first_line = text.substr(0, text.find('\n'));
+  // Without substr, which would bring in the C++ runtime library for its exception.
+  const std::string_view first_line(text.data(), std::min(text.size(), text.find('\n')));
   const std::size_t at = first_line.find(level_words);
   if (at == std::string_view::npos) return false;
-  const std::string_view rest = first_line.substr(at + level_words.size());
+  std::string_view rest = first_line;
+  rest.remove_prefix(at + level_words.size());
   const std::size_t end = rest.find(' ');
   if (end == std::string_view::npos || end > 11) return false;
   char number[12] = {};

@@ -77,7 +77,9 @@ const LongOption* find_long_option(std::string_view name, bool* ambiguous) {
   *ambiguous = false;
   for (const LongOption& candidate : long_options) {
     if (candidate.name == name) return &candidate;
-    if (!name.empty() && candidate.name.substr(0, name.size()) == name) {
+    // Compared without substr, which would bring in the C++ runtime library for its exception.
+    if (!name.empty() && candidate.name.size() > name.size() &&
+        std::string_view(candidate.name.data(), name.size()) == name) {
       *ambiguous = found != nullptr;
       found = &candidate;
     }
@@ -144,7 +146,8 @@ void read_command_line(int argc, char* argv[], CommandLine* command) {
       const std::string_view spelled(
           arg, equals == std::string_view::npos ? text.size() + 2 : equals + 2);
       bool ambiguous = false;
-      const LongOption* found = find_long_option(spelled.substr(2), &ambiguous);
+      const LongOption* found =
+          find_long_option(std::string_view(spelled.data() + 2, spelled.size() - 2), &ambiguous);
       if (found == nullptr)
         return refuse(command, spelled, ambiguous ? "ambiguous option" : "unknown option");
       char* value = nullptr;

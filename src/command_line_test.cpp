@@ -17,6 +17,7 @@ std::string read(const Args& args) {
   std::vector<std::string> texts{"tabmix"};
   texts.insert(texts.end(), args.begin(), args.end());
   std::vector<char*> argv;
+  argv.reserve(texts.size() + 1);
   for (std::string& text : texts) argv.push_back(text.data());
   argv.push_back(nullptr);
   CommandLine command;

@@ -1,5 +1,6 @@
 // tabmix: derives a lookup table between two presets for a level, prints how each pair was
-// derived, and writes the table as a C array definition to the file "bw_<name>".
+// derived, and writes the table as a C array definition to the file "bw_<name>", or as the
+// pair bw_<name>.c and bw_<name>.h; --check compares those files instead of writing them.
 
 #include <cstdint>
 
@@ -54,7 +55,7 @@ int main(int argc, char* argv[]) {
   bw_derive_level(level);
 
   // The trace is for the reader; a failure to print it must not keep the table from being
-  // written.
+  // written. A check writes no table, and prints none.
   if (!command.quiet && !command.check) {
     char trace[bw_trace_max];
     (void)write_all(standard_output, trace, bw_format_trace(trace));

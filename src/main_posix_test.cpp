@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bw_level.h"
@@ -162,17 +163,23 @@ TEST(OutputFailure, ReportsANameEndingInADirectoryAsTheSystemFindsWhatComesBefor
   }
 }
 
+// Whether a program of that name is on PATH, for a test to skip itself without it; with
+// TABMIX_TESTS_NO_SKIP set, where every test must run, a missing program is also a failure.
+// tests/CMakeLists.txt names the programs of each such test for tests/setup-covers.
+bool on_path(const std::string& program) {
+  if (run({"sh", "-c", "command -v \"$0\"", program}, {}).status == 0) return true;
+  if (std::getenv("TABMIX_TESTS_NO_SKIP") != nullptr)
+    ADD_FAILURE() << program << " is not installed, and TABMIX_TESTS_NO_SKIP allows no skip";
+  return false;
+}
+
 // The generated file compiled into a program, as its users compile it: the program defines
 // u16, includes the table and prints every entry.
 TEST(GeneratedFile, CompilesAsCAndCxxUnderStrictWarnings) {
   ScratchDir dir;
-  // clang is the one compiler here beyond the build's own: without it the test is skipped,
-  // unless TABMIX_TESTS_NO_SKIP asks for every test to run.
-  if (run({"sh", "-c", "command -v clang && command -v clang++"}, {dir.path()}).status != 0) {
-    if (std::getenv("TABMIX_TESTS_NO_SKIP") != nullptr)
-      FAIL() << "clang is not installed (Debian package clang)";
-    GTEST_SKIP() << "clang is not installed (Debian package clang)";
-  }
+  // clang is the one compiler here beyond the build's own.
+  for (const char* compiler : {"clang", "clang++"})
+    if (!on_path(compiler)) GTEST_SKIP() << "needs " << compiler;
   ASSERT_EQ(run_tabmix({"10", "x"}, dir.path()).status, 0);
   bw_derive_level(10);
   std::string values;
@@ -218,17 +225,26 @@ TEST(GeneratedFile, CompilesAsCAndCxxUnderStrictWarnings) {
   }
 }
 
-// Whether a program of that name is on PATH.
-bool on_path(const std::string& program) {
-  return run({"sh", "-c", "command -v \"$0\"", program}, {}).status == 0;
+// The first of the tools that is not on PATH, with its Debian package: "clang (clang)"; empty
+// when all are there.
+std::string missing_tool(const std::vector<std::pair<const char*, const char*>>& tools) {
+  for (const auto& [tool, package] : tools)
+    if (run({"sh", "-c", "command -v \"$0\"", tool}, {}).status != 0)
+      return std::string(tool) + " (Debian package " + package + ")";
+  return {};
 }
 
 // The pair of --c-source built by each compiler the users build firmware and programs
 // with, in each language and standard, under its strictest warnings; the C and the C++
 // reader print every entry, and the program's status says whether the level's macro agrees.
 TEST(GeneratedPair, CompilesCleanlyAsCAndCxxAndReadsBack) {
-  for (const char* compiler : {"gcc", "clang", "g++", "clang++"})
-    if (!on_path(compiler)) GTEST_SKIP() << "needs " << compiler;
+  // Skipped without them, unless TABMIX_TESTS_NO_SKIP asks for every test to run.
+  const std::string missing =
+      missing_tool({{"gcc", "gcc"}, {"g++", "g++"}, {"clang", "clang"}, {"clang++", "clang"}});
+  if (!missing.empty()) {
+    if (std::getenv("TABMIX_TESTS_NO_SKIP") != nullptr) FAIL() << missing << " is not installed";
+    GTEST_SKIP() << missing << " is not installed";
+  }
   ScratchDir dir;
   ASSERT_EQ(run_tabmix({"-q", "--c-source", "7", "app"}, dir.path()).status, 0);
   bw_derive_level(7);
@@ -311,8 +327,12 @@ TEST(GeneratedPair, GivesAssemblyTheLengthAndTheLevel) {
 // Under the MSVC ABI a C++ name is decorated unless it has C linkage: the C++ file's
 // reference must be the very symbol that the C definition gives.
 TEST(GeneratedPair, LinksAcrossTheMsvcAbi) {
-  for (const char* tool : {"clang", "clang++", "llvm-nm-14"})
-    if (!on_path(tool)) GTEST_SKIP() << "needs " << tool;
+  const std::string missing =
+      missing_tool({{"clang", "clang"}, {"clang++", "clang"}, {"llvm-nm-14", "llvm-14"}});
+  if (!missing.empty()) {
+    if (std::getenv("TABMIX_TESTS_NO_SKIP") != nullptr) FAIL() << missing << " is not installed";
+    GTEST_SKIP() << missing << " is not installed";
+  }
   ScratchDir dir;
   ASSERT_EQ(run_tabmix({"-q", "--c-source", "7", "app"}, dir.path()).status, 0);
   write_file(dir / "use.cpp",

@@ -213,10 +213,10 @@ TEST(Directory, ThatCannotBeUsedIsNamedAndNothingIsWritten) {
     const char* dir;
     std::string reason;
   } cases[] = {
-      {"missing", std::strerror(ENOENT)},
-      {"", std::strerror(ENOENT)},
-      {"file", std::strerror(ENOTDIR)},
-      {"missing/..", std::strerror(ENOENT)},
+      {"missing", "No such file or directory"},
+      {"", "No such file or directory"},
+      {"file", "Not a directory"},
+      {"missing/..", "No such file or directory"},
   };
   for (const auto& c : cases) {
     ScratchDir dir;
@@ -407,10 +407,13 @@ TEST(Check, TellsACurrentFileFromAStaleOneAndTouchesNothing) {
     const std::string shown = testing::PrintToString(c.args);
     ScratchDir dir;
     fs::create_directory(dir / "out");
+    // Each file a day old, so that a run that touched it would show.
     const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    std::vector<fs::file_time_type> times;
     for (const auto& [name, content] : c.files) {
       write_file(dir / name, content);
       fs::last_write_time(dir / name, old);
+      times.push_back(fs::last_write_time(dir / name));
     }
     const Names before = dir.names();
     const Outcome run = run_tabmix(c.args, dir.path());
@@ -419,9 +422,10 @@ TEST(Check, TellsACurrentFileFromAStaleOneAndTouchesNothing) {
     EXPECT_EQ(run.err, c.err) << shown;
     EXPECT_EQ(dir.names(), before) << shown;
     EXPECT_TRUE(fs::is_empty(dir / "out") || c.args[0] == "-C") << shown;
-    for (const auto& [name, content] : c.files) {
-      EXPECT_EQ(read_file(dir / name), content) << shown << name;
-      EXPECT_EQ(fs::last_write_time(dir / name), old) << shown << name;
+    for (std::size_t i = 0; i < c.files.size(); ++i) {
+      const std::string& name = c.files[i].first;
+      EXPECT_EQ(read_file(dir / name), c.files[i].second) << shown << name;
+      EXPECT_EQ(fs::last_write_time(dir / name), times[i]) << shown << name;
     }
   }
 }

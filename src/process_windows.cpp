@@ -51,6 +51,8 @@ void process_arguments(int* argc, char*** argv) {
 }
 
 int change_directory(const char* dir) {
+  // An empty name is no directory, as on POSIX systems; Windows would call it invalid.
+  if (*dir == '\0') return ENOENT;
   const int size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, dir, -1, nullptr, 0);
   if (size == 0) return errno_of(GetLastError());
   auto* wide = static_cast<wchar_t*>(std::malloc(sizeof(wchar_t) * static_cast<std::size_t>(size)));
