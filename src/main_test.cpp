@@ -288,6 +288,26 @@ TEST(CSource, RefusesANameThatIsNoCIdentifierAndItsOptionsWithoutIt) {
   }
 }
 
+TEST(CSource, WarnsOfNamesThatCxxReservesAndWritesThePairAllTheSame) {
+  const struct {
+    const char* name;
+    bool warns;
+  } cases[] = {
+      {"x", false}, {"a_b", false}, {"X9", false},  {"", true},
+      {"_x", true}, {"x_", true},   {"a__b", true},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    const Outcome run = run_tabmix({"-q", "--c-source", "7", c.name}, dir.path());
+    EXPECT_EQ(run.status, 0) << c.name;
+    EXPECT_EQ(run.err, c.warns ? "tabmix: warning: the names of bw_" + std::string(c.name) +
+                                     ".h hold \"__\", which C++ reserves\n"
+                               : "")
+        << c.name;
+    EXPECT_EQ(dir.names().size(), 2U) << c.name;
+  }
+}
+
 TEST(CSource, WritesTheHeaderFirstAndARunAgainMendsAPairLeftHalfNew) {
   ScratchDir dir;
   write_file(dir / "bw_app.h", "old");
