@@ -5,7 +5,8 @@
 # is what Debian's tools expect of /usr/share/doc/<package>/changelog.gz. Every version
 # becomes an entry signed by <maintainer> on its date, every kind a bullet holding its
 # items, wrapped to 78 columns. <epoch>, when given, is set to the time of the newest entry
-# in seconds since 1970: the date of the sources themselves.
+# in seconds since 1970: the date of the sources themselves. With an empty <output>, the
+# change log is only read, its dates checked and <epoch> set.
 
 # _tabmix_rfc_date(<iso> <minutes> <out> [<epoch>])
 # Sets <out> to the RFC 5322 date of <iso> (YYYY-MM-DD, from 1970 on), <minutes> after
@@ -92,7 +93,9 @@ function(tabmix_debian_changelog markdown output package maintainer)
   file(READ "${markdown}" content)
   string(REPLACE ";" "${semicolon}" content "${content}")
   string(REPLACE "\n" ";" lines "${content}")
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${markdown}")
+  if(NOT CMAKE_SCRIPT_MODE_FILE AND NOT CPACK_GENERATOR)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${markdown}")
+  endif()
   # Each entry must be newer than the one below it: versions released on one day are dated
   # a minute apart, the oldest at midnight.
   set(dates "")
@@ -156,6 +159,8 @@ function(tabmix_debian_changelog markdown output package maintainer)
   string(STRIP "${text}" text)
   string(REPLACE "${semicolon}" ";" text "${text}")
   # Rewritten only when it changes, so that what is made from it is not made again.
-  file(WRITE "${output}.new" "${text}\n")
-  configure_file("${output}.new" "${output}" COPYONLY)
+  if(NOT output STREQUAL "")
+    file(WRITE "${output}.new" "${text}\n")
+    configure_file("${output}.new" "${output}" COPYONLY)
+  endif()
 endfunction()

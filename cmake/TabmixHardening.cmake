@@ -83,12 +83,12 @@ function(_tabmix_static_pie static_pie link)
   if(TABMIX_HAVE_STATIC_PIE)
     set(${static_pie} ON PARENT_SCOPE)
     set(${link} -static-pie PARENT_SCOPE)
-  elseif(packager_static)
+  elseif(packager_static AND NOT TABMIX_STATIC)
     message(FATAL_ERROR "The linker flags' -static would give tabmix a fixed address, without "
       "address randomisation for its own code, and ${CMAKE_CXX_COMPILER} cannot link "
-      "-static-pie beside it. Link with -static-pie instead "
-      "of -static, or configure with -DTABMIX_STATIC=ON, for a static program at a random "
-      "address; or add -no-pie to the flags if a fixed address is what you want.")
+      "-static-pie beside it. Link with -static-pie instead of -static, or configure with "
+      "-DTABMIX_STATIC=ON, for a static program at a random address; or add -no-pie to the "
+      "flags if a fixed address is what you want.")
   else()
     message(FATAL_ERROR "TABMIX_STATIC: ${CMAKE_CXX_COMPILER} cannot link -static-pie, which "
       "needs the C library's static archive with its rcrt1.o, and no -static in the flags")

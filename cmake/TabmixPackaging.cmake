@@ -1,32 +1,32 @@
-# Installing tabmix and making its packages: the program, its manual page, its copyright
-# file and change log, a CMake package for find_package(tabmix), and the Debian package and
-# tarball of the package target.
+# Installing tabmix and making its packages: the program, its manual page and a CMake
+# package for find_package(tabmix); and the Debian package and tarball of the package
+# target, which also hold a copyright file and a change log in Debian's formats.
 
-set(TABMIX_MAINTAINER "tabmix maintainers <tabmix@example.invalid>"
-    CACHE STRING "Maintainer of the Debian package, who also signs its change log")
+# Whoever makes the packages signs them: this setting, or else DEBFULLNAME and DEBEMAIL in
+# the environment of the package target, as Debian's own tools take them. There is no
+# default: a package must not name an address that nobody reads.
+set(TABMIX_MAINTAINER "" CACHE STRING
+    "Maintainer of the Debian package, who also signs its change log (\"Name <address>\")")
 
 # The program, its manual page and a CMake package for find_package(tabmix).
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
-set(TABMIX_CMAKE_DIR lib/cmake/tabmix)
+set(TABMIX_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/tabmix)
 install(TARGETS tabmix EXPORT tabmixTargets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# The manual page and the change log are installed compressed, as distributions ship
-# them; -n leaves the name and time out, so the same sources give the same bytes.
+# The manual page is installed compressed, as distributions ship it; -n leaves the name
+# and time out, so the same sources give the same bytes.
 find_program(TABMIX_GZIP gzip REQUIRED)
 set(man_gz ${PROJECT_BINARY_DIR}/tabmix.1.gz)
-set(changelog_gz ${PROJECT_BINARY_DIR}/changelog.gz)
 add_custom_command(OUTPUT ${man_gz}
   COMMAND ${TABMIX_GZIP} -9n -c ${PROJECT_BINARY_DIR}/tabmix.1 > ${man_gz}
   DEPENDS ${PROJECT_BINARY_DIR}/tabmix.1 VERBATIM)
-include(${PROJECT_SOURCE_DIR}/cmake/DebianChangelog.cmake)
-tabmix_debian_changelog(${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_BINARY_DIR}/changelog
-                        tabmix "${TABMIX_MAINTAINER}" sources_epoch)
-add_custom_command(OUTPUT ${changelog_gz}
-  COMMAND ${TABMIX_GZIP} -9n -c ${PROJECT_BINARY_DIR}/changelog > ${changelog_gz}
-  DEPENDS ${PROJECT_BINARY_DIR}/changelog VERBATIM)
-add_custom_target(tabmix_docs ALL DEPENDS ${man_gz} ${changelog_gz})
+add_custom_target(tabmix_docs ALL DEPENDS ${man_gz})
 install(FILES ${man_gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The date of the sources, the newest change-log entry's; the change log itself is made
+# when packaging, signed by whoever packages (cmake/cpack/pre-build.cmake).
+include(${PROJECT_SOURCE_DIR}/cmake/DebianChangelog.cmake)
+tabmix_debian_changelog(${PROJECT_SOURCE_DIR}/CHANGELOG.md "" tabmix "" sources_epoch)
 
 # The licence, as a copyright file in Debian's machine-readable format.
 file(READ ${PROJECT_SOURCE_DIR}/LICENSE license)
@@ -44,8 +44,8 @@ Copyright: 2026 The tabmix authors
 License: Expat
  ${license}
 ")
-install(FILES ${PROJECT_BINARY_DIR}/copyright ${changelog_gz}
-        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/tabmix)
+# The copyright file and the change log are the packages' alone: a distribution that builds
+# tabmix writes its own.
 install(EXPORT tabmixTargets NAMESPACE tabmix:: DESTINATION ${TABMIX_CMAKE_DIR})
 configure_package_config_file(cmake/tabmixConfig.cmake.in
   ${PROJECT_BINARY_DIR}/tabmixConfig.cmake INSTALL_DESTINATION ${TABMIX_CMAKE_DIR})
@@ -68,6 +68,7 @@ moving each value between two built-in presets, prints how each pair was
 derived and writes the table as a C array definition, ready to be compiled
 into another program. A CMake package with tabmix_add_table() is included.")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TABMIX_MAINTAINER}")
+# No home page is named (CMake's HOMEPAGE_URL, the package's Homepage) until there is one.
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34)")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -88,6 +89,17 @@ set(CPACK_STRIP_FILES ON)
 # The same sources give the same packages, whenever, wherever and under whatever umask they
 # are built: see the scripts in cmake/cpack/.
 set(CPACK_TABMIX_SOURCE_DATE_EPOCH ${sources_epoch})
+# What cmake/cpack/pre-build.cmake adds to the staged files: the Debian package's documents,
+# which it and the tarball beside it hold (the static program's tarball holds the licence).
+if(TABMIX_STATIC)
+  set(CPACK_TABMIX_DEBIAN_DOCS OFF)
+else()
+  set(CPACK_TABMIX_DEBIAN_DOCS ON)
+endif()
+set(CPACK_TABMIX_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_TABMIX_COPYRIGHT ${PROJECT_BINARY_DIR}/copyright)
+set(CPACK_TABMIX_DOCDIR ${CMAKE_INSTALL_DOCDIR})
+set(CPACK_TABMIX_GZIP ${TABMIX_GZIP})
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack/options.cmake)
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/cpack/pre-build.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/cpack/post-build.cmake)

@@ -163,17 +163,23 @@ TEST(OutputFailure, ReportsANameEndingInADirectoryAsTheSystemFindsWhatComesBefor
   }
 }
 
+// Whether a program of that name is on PATH, for a test to skip itself without it; with
+// TABMIX_TESTS_NO_SKIP set, where every test must run, a missing program is also a failure.
+// tests/CMakeLists.txt names the programs of each such test for tests/setup-covers.
+bool on_path(const std::string& program) {
+  if (run({"sh", "-c", "command -v \"$0\"", program}, {}).status == 0) return true;
+  if (std::getenv("TABMIX_TESTS_NO_SKIP") != nullptr)
+    ADD_FAILURE() << program << " is not installed, and TABMIX_TESTS_NO_SKIP allows no skip";
+  return false;
+}
+
 // The generated file compiled into a program, as its users compile it: the program defines
 // u16, includes the table and prints every entry.
 TEST(GeneratedFile, CompilesAsCAndCxxUnderStrictWarnings) {
   ScratchDir dir;
-  // clang is the one compiler here beyond the build's own: without it the test is skipped,
-  // unless TABMIX_TESTS_NO_SKIP asks for every test to run.
-  if (run({"sh", "-c", "command -v clang && command -v clang++"}, {dir.path()}).status != 0) {
-    if (std::getenv("TABMIX_TESTS_NO_SKIP") != nullptr)
-      FAIL() << "clang is not installed (Debian package clang)";
-    GTEST_SKIP() << "clang is not installed (Debian package clang)";
-  }
+  // clang is the one compiler here beyond the build's own.
+  for (const char* compiler : {"clang", "clang++"})
+    if (!on_path(compiler)) GTEST_SKIP() << "needs " << compiler;
   ASSERT_EQ(run_tabmix({"10", "x"}, dir.path()).status, 0);
   bw_derive_level(10);
   std::string values;

@@ -213,9 +213,10 @@ TEST(Directory, ThatCannotBeUsedIsNamedAndNothingIsWritten) {
     const char* dir;
     std::string reason;
   } cases[] = {
-      {"missing", std::strerror(ENOENT)},
-      {"", std::strerror(ENOENT)},
-      {"file", std::strerror(ENOTDIR)},
+      {"missing", "No such file or directory"},
+      {"", "No such file or directory"},
+      {"file", "Not a directory"},
+      {"missing/..", "No such file or directory"},
   };
   for (const auto& c : cases) {
     ScratchDir dir;

@@ -69,18 +69,27 @@ TEST(Arguments, WildcardsStayAsGiven) {
   // Beside files that they match, as a C runtime would expand them into: a level of 10 and
   // the name zz would replace bw_zz without a word. As given, the level reads as 1 and the
   // name is refused, since Windows names hold neither character.
-  for (const wchar_t* wildcard : {L"*", L"?"}) {
-    const std::string shown(1, static_cast<char>(*wildcard));
+  const struct {
+    std::wstring level, name;
+    std::string err;
+  } cases[] = {
+      {L"1*", L"z*",
+       "tabmix: warning: level \"1*\" read as 1\n"
+       "tabmix: warning: bw_z* is not a valid C identifier\n"
+       "tabmix: cannot write bw_z*: Invalid argument\n"},
+      {L"1?", L"z?",
+       "tabmix: warning: level \"1?\" read as 1\n"
+       "tabmix: warning: bw_z? is not a valid C identifier\n"
+       "tabmix: cannot write bw_z?: Invalid argument\n"},
+  };
+  for (const auto& c : cases) {
     ScratchDir dir;
     ScratchDir out;
     for (const char* name : {"10", "zz", "bw_zz"}) write_file(dir / name, "old");
-    EXPECT_EQ(static_cast<int>(run_with_command_line(
-                  L"1" + std::wstring(wildcard) + L" z" + wildcard, dir.path(), out / "err")),
-              -1);
-    EXPECT_EQ(read_file(out / "err"),
-              "tabmix: warning: level \"1" + shown + "\" read as 1\n" + "tabmix: warning: bw_z" +
-                  shown + " is not a valid C identifier\n" + "tabmix: cannot write bw_z" + shown +
-                  ": Invalid argument\n");
+    EXPECT_EQ(
+        static_cast<int>(run_with_command_line(c.level + L" " + c.name, dir.path(), out / "err")),
+        -1);
+    EXPECT_EQ(read_file(out / "err"), c.err);
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"10", "bw_zz", "zz"}));
     EXPECT_EQ(read_file(dir / "bw_zz"), "old");
   }

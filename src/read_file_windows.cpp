@@ -5,17 +5,11 @@
 #include <cwchar>
 
 #include "read_file.h"
+#include "windows_entry.h"
 #include "windows_error.h"
 #include "windows_names.h"
 
 namespace {
-
-// Tells whether the directory at path is one: 0, or the errno that says why not.
-int directory_error(wchar_t* path) {
-  const DWORD attributes = GetFileAttributesW(path);
-  if (attributes == INVALID_FILE_ATTRIBUTES) return errno_of(GetLastError());
-  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? 0 : ENOTDIR;
-}
 
 // Tells whether the last component of name, the wide form of the path, is a name rather
 // than empty, "." or "..", which stand for directories.
@@ -28,9 +22,9 @@ bool ends_in_a_name(const wchar_t* name) {
 }
 
 // Reads the file at full, the full form of its path, as read_file_start does.
-int read_start(const wchar_t* full, char* buffer, std::size_t capacity, std::size_t* size) {
-  const DWORD attributes = GetFileAttributesW(full);
-  if (attributes == INVALID_FILE_ATTRIBUTES) return errno_of(GetLastError());
+int read_start(wchar_t* full, char* buffer, std::size_t capacity, std::size_t* size) {
+  unsigned long attributes = 0;
+  if (const int error = look_up_windows_entry(full, &attributes); error != 0) return error;
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return EISDIR;
   const HANDLE file =
       CreateFileW(full, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -85,7 +79,8 @@ int read_file_start(const char* path, char* buffer, std::size_t capacity, std::s
     if (got >= cwd_size) error = ERANGE;  // it has grown since
   }
   std::size_t dir_size = 0;
-  if (error == 0) error = make_full_windows_path(cwd, name, directory_error, full, &dir_size);
+  if (error == 0)
+    error = make_full_windows_path(cwd, name, look_up_windows_directory, full, &dir_size);
   if (error == 0) error = read_start(full, buffer, capacity, size);
   std::free(block);
   return error;

@@ -13,6 +13,7 @@
 #include "output.h"
 #include "replace_file.h"
 #include "text.h"
+#include "windows_entry.h"
 #include "windows_error.h"
 #include "windows_names.h"
 
@@ -225,46 +226,6 @@ int put_in_place(const wchar_t* target, wchar_t* temporary, std::size_t dir_size
   return error;
 }
 
-bool equal_ignoring_case(std::wstring_view a, std::wstring_view b) {
-  return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
-                              static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
-}
-
-// Looks the entry at path up, the full form of a path, and puts the name that the file system
-// has for it in place of path's last component where they differ only in case. Windows'
-// file systems match a name against each entry's long name and its 8.3 short name, in any
-// case, and the \\?\ form does not stop it: an entry found by another name than its long
-// one is refused (error_other_name), or a short name would reach a file that was not named.
-// Returns 0 with *attributes set, or the errno of the failure (ENOENT for no entry).
-int look_up_entry(wchar_t* path, DWORD* attributes) {
-  WIN32_FIND_DATAW found;
-  const HANDLE search = FindFirstFileW(path, &found);
-  if (search == INVALID_HANDLE_VALUE) return errno_of(GetLastError());
-  (void)FindClose(search);
-  wchar_t* component = path + std::wcslen(path);
-  while (!is_separator(component[-1])) --component;
-  const std::wstring_view reported = found.cFileName;
-  switch (compare_entry_name(component, reported, equal_ignoring_case)) {
-    case EntryName::same:
-      break;
-    case EntryName::other_case:
-      std::wmemcpy(component, reported.data(), reported.size());
-      break;
-    case EntryName::other_name:
-      return error_other_name;
-  }
-  *attributes = found.dwFileAttributes;
-  return 0;
-}
-
-// Looks up the directory at path, as look_up_entry does: 0 for a directory, or the errno
-// that says why not.
-int look_up_directory(wchar_t* path) {
-  DWORD attributes = 0;
-  if (const int error = look_up_entry(path, &attributes); error != 0) return error;
-  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? 0 : ENOTDIR;
-}
-
 // Warns when the existing file's name, with the case the file system has for each of its
 // components (name), is not the one given (path, in UTF-8): the file keeps its own name.
 void warn_if_other_case(const wchar_t* name, const char* path) {
@@ -289,8 +250,8 @@ int replace(wchar_t* target, std::size_t dir_size, wchar_t* temporary, wchar_t* 
   // POSIX systems. Windows itself refuses to move a file onto a read-only one; wine does not.
   // It keeps its name, in its own case, which the target takes.
   Kept kept;
-  DWORD old = 0;
-  const int found = look_up_entry(target, &old);
+  unsigned long old = 0;
+  const int found = look_up_windows_entry(target, &old);
   if (found == 0) {
     if ((old & FILE_ATTRIBUTE_DIRECTORY) != 0) return EISDIR;
     if ((old & FILE_ATTRIBUTE_READONLY) != 0) return EACCES;
@@ -359,7 +320,7 @@ int replace_file(char* path, const char* data, std::size_t size) {
   }
   std::size_t dir_size = 0;
   if (error == 0)
-    error = make_full_windows_path(temporary, name, look_up_directory, target, &dir_size);
+    error = make_full_windows_path(temporary, name, look_up_windows_directory, target, &dir_size);
   if (error == 0) error = replace(target, dir_size, temporary, name, path, data, size);
   std::free(block);
   return error;

@@ -189,7 +189,7 @@ TEST(Names, ReplacingAFileNamedInAnotherCaseWarnsAndKeepsItsName) {
     EXPECT_EQ(ScratchDir::names_in(in),
               (in == dir.path() && file != "bw_D" ? Names{"bw_D", file} : Names{file}))
         << c.name;
-    EXPECT_EQ(read_file(in + "/" + file), table_for(10, c.name)) << c.name;
+    EXPECT_EQ(read_file((in + "/").append(file)), table_for(10, c.name)) << c.name;
   }
 }
 

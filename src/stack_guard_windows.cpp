@@ -14,8 +14,9 @@
 
 // NOLINTBEGIN(bugprone-reserved-identifier)
 extern "C" {
-// The value that protected functions keep beside their locals and check on return.
-void* __stack_chk_guard = nullptr;
+// The value that protected functions keep beside their locals and check on return (a pointer
+// for libssp; only its bits matter).
+std::uintptr_t __stack_chk_guard = 0;
 
 // Called by a protected function whose guard was overwritten: the stack can no longer be
 // trusted, so the process ends at once, as Windows ends a program whose /GS check fails.
@@ -46,7 +47,7 @@ __attribute__((constructor(101), no_stack_protector)) void seed_stack_guard() {
             static_cast<std::uintptr_t>(counter.QuadPart) ^ GetTickCount64();
   }
   // A zero byte first in memory, so that a string read or copied up to it ends there.
-  __stack_chk_guard = reinterpret_cast<void*>(guard & ~std::uintptr_t{0xff});
+  __stack_chk_guard = guard & ~std::uintptr_t{0xff};
 }
 
 }  // namespace

@@ -5,12 +5,12 @@
 #include "gtest/gtest.h"
 
 // NOLINTNEXTLINE(bugprone-reserved-identifier)
-extern "C" void* __stack_chk_guard;
+extern "C" std::uintptr_t __stack_chk_guard;
 
 namespace {
 
 TEST(StackGuard, IsSeededBeforeMainWithItsFirstByteZero) {
-  const auto guard = reinterpret_cast<std::uintptr_t>(__stack_chk_guard);
+  const std::uintptr_t guard = __stack_chk_guard;
   // Left at zero, every guard check would pass whatever overwrote it.
   EXPECT_NE(guard, 0U);
   EXPECT_EQ(guard & 0xff, 0U);

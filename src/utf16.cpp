@@ -1,17 +1,22 @@
 #include "utf16.h"
 
+#include <type_traits>
+
 namespace {
 
 bool is_high_surrogate(unsigned unit) { return unit >= 0xd800 && unit < 0xdc00; }
 bool is_low_surrogate(unsigned unit) { return unit >= 0xdc00 && unit < 0xe000; }
+
+// The code unit in c, whatever the signedness of wchar_t here.
+unsigned unit_of(wchar_t c) { return static_cast<std::make_unsigned_t<wchar_t>>(c); }
 
 // Calls put with each code point of the zero-terminated UTF-16 text, and with each unpaired
 // surrogate as a code point of its own.
 template <typename Put>
 void for_each_code_point(const wchar_t* text, Put put) {
   for (; *text != L'\0'; ++text) {
-    const auto unit = static_cast<unsigned>(*text);
-    const auto next = static_cast<unsigned>(text[1]);
+    const unsigned unit = unit_of(*text);
+    const unsigned next = unit_of(text[1]);
     if (is_high_surrogate(unit) && is_low_surrogate(next)) {
       put(0x10000 + ((unit - 0xd800) << 10) + (next - 0xdc00));
       ++text;

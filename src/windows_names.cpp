@@ -76,7 +76,9 @@ bool is_refused_windows_path(std::string_view path) {
 
 EntryName compare_entry_name(std::wstring_view given, std::wstring_view reported,
                              bool (*equal_ignoring_case)(std::wstring_view, std::wstring_view)) {
-  if (given == reported) return EntryName::same;
+  // Wide views are compared with compare() in this unit: built for the MSVC target with
+  // libstdc++'s headers, its two forms of == for them mangle alike.
+  if (given.compare(reported) == 0) return EntryName::same;
   // Case changes no name's length in UTF-16 on Windows: it maps unit to unit.
   if (given.size() == reported.size() && equal_ignoring_case(given, reported))
     return EntryName::other_case;
@@ -129,10 +131,10 @@ int make_full_windows_path(const wchar_t* cwd, wchar_t* name, int (*look_up)(wch
       std::wmemcpy(unchecked, out + size - length, length);
       unchecked = nullptr;
     }
-    if (component == L"..") {
+    if (component.compare(L"..") == 0) {
       while (size > root && !is_separator(out[size - 1])) --size;
       if (size > root) --size;
-    } else if (!component.empty() && component != L".") {
+    } else if (!component.empty() && component.compare(L".") != 0) {
       append(L"\\", 1);
       append(component.data(), component.size());
       unchecked = start;

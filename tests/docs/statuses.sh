@@ -8,10 +8,13 @@
 #   shown_matches <template> <line> <case>   whether a message shown in a document with
 #                                    placeholders (<level>, <name>, <reason>...) is <line>
 #                                    as the case's run printed it
-#   check_statuses <document> <list>  the document's list of exit statuses against the
-#                                    cases: <list> has a line "<status><tab><message>" for
-#                                    each message shown with a status, "<status><tab>" for a
-#                                    status shown without one. Calls fail on a difference.
+#   check_statuses <document> <list> [all|shown]   the document's list of exit statuses
+#                                    against the cases: <list> has a line "<status><tab>
+#                                    <message>" for each message shown with a status,
+#                                    "<status><tab>" for a status shown without one. With
+#                                    "all" (the default) each message of a case must be
+#                                    shown with its status, with "shown" the messages shown
+#                                    need only be right. Calls fail on a difference.
 
 # The options, level and name of each run, and what is done before it in its directory,
 # separated by '|'. A status or a message that a document lists needs a case here.
@@ -72,12 +75,13 @@ shown_matches() {
 }
 
 check_statuses() {
-  local document=$1 list=$2 i status shown line found cased
+  local document=$1 list=$2 messages=${3:-all} i status shown line found cased
   # Each case's status is listed, with a message for each line it prints but its warnings.
   for i in "${!case_status[@]}"; do
     status=${case_status[i]}
     grep -q "^$status"$'\t' <<<"$list" ||
       fail "$document lists no exit status $status, which '${case_command[i]}' gives"
+    [[ $messages == all ]] || continue
     while IFS= read -r line; do
       [[ -n $line && $line != 'tabmix: warning: '* ]] || continue
       found=false

@@ -30,9 +30,10 @@
 //       STATUS_CONTROL_C_EXIT;
 //   TABMIX_FAULT_REPORT=<file>
 //       appends a line for each call of MoveFileExW ("MoveFileExW <GetTickCount64>"), of
-//       SetSecurityInfo ("SetSecurityInfo <what, in hexadecimal>") and of a delete-on-close
-//       mark set or lifted ("SetFileInformationByHandle <1 or 0>"), and when the program
-//       exits, "error mode <GetErrorMode()>".
+//       SetSecurityInfo ("SetSecurityInfo <what, in hexadecimal>"), of a delete-on-close
+//       mark set or lifted ("SetFileInformationByHandle <1 or 0>") and of a control event
+//       that the system delivers to the program's handler ("control event <event>"), and
+//       when the program exits, "error mode <GetErrorMode()>".
 //
 // The calls that take faults are "MoveFileExW", "SetFileInformationByHandle" (setting or
 // lifting the delete-on-close mark), "WriteFile" (to a handle other than standard output and
@@ -187,12 +188,28 @@ BOOL WINAPI fake_SetFileInformationByHandle(HANDLE handle, FILE_INFO_BY_HANDLE_C
 // The handler of control events that the program added last.
 PHANDLER_ROUTINE control_handler = nullptr;
 
+// Stands for the program's handler with the system, to report each event it delivers.
+BOOL WINAPI report_control_event(DWORD event) {
+  report("control event " + std::to_string(event));
+  return control_handler(event);
+}
+
 BOOL WINAPI fake_SetConsoleCtrlHandler(PHANDLER_ROUTINE handler, BOOL add) {
   static const auto system =
       real<decltype(&SetConsoleCtrlHandler)>(L"kernel32.dll", "SetConsoleCtrlHandler");
-  const BOOL done = system(handler, add);
-  if (done != 0 && add != 0 && handler != nullptr) control_handler = handler;
-  return done;
+  if (handler == nullptr || (add == 0 && handler != control_handler)) return system(handler, add);
+  if (add == 0) {
+    control_handler = nullptr;
+    return system(report_control_event, FALSE);
+  }
+  // Set before the system can deliver an event to it.
+  const PHANDLER_ROUTINE previous = control_handler;
+  control_handler = handler;
+  if (previous == nullptr && system(report_control_event, TRUE) == 0) {
+    control_handler = nullptr;
+    return FALSE;
+  }
+  return TRUE;
 }
 
 // Runs the handler of control events with the event given, as Windows does on a thread of
@@ -295,13 +312,26 @@ DWORD WINAPI fake_SetSecurityInfo(HANDLE handle, SE_OBJECT_TYPE type, SECURITY_I
 }  // namespace
 
 // malloc is no import pointer: the program calls it directly, and the C runtime's import
-// library leads the call on to msvcrt.dll, unless the program defines it itself.
+// library leads the call on to the runtime's DLL (msvcrt.dll or the UCRT's), unless the
+// program defines it itself. The runtime's own malloc is the one beside the free that the
+// program imports, so that free takes back what it gives.
+extern "C" void (*__imp_free)(void*);
+
 extern "C" void* malloc(std::size_t size) {
   using Malloc = void* (*)(std::size_t);
   // Set on the first call, without the guard of a local static initialised by a call, which
   // could itself call malloc.
   static Malloc system = nullptr;
-  if (system == nullptr) system = real<Malloc>(L"msvcrt.dll", "malloc");
+  if (system == nullptr) {
+    HMODULE runtime = nullptr;
+    if (GetModuleHandleExW(
+            GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+            reinterpret_cast<LPCWSTR>(__imp_free), &runtime) == 0)
+      std::abort();
+    system =
+        reinterpret_cast<Malloc>(reinterpret_cast<void (*)()>(GetProcAddress(runtime, "malloc")));
+    if (system == nullptr) std::abort();
+  }
   void* block = system(size);
   if (block != nullptr) {
     auto* bytes = static_cast<unsigned char*>(block);
