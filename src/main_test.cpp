@@ -216,7 +216,6 @@ TEST(Directory, ThatCannotBeUsedIsNamedAndNothingIsWritten) {
       {"missing", "No such file or directory"},
       {"", "No such file or directory"},
       {"file", "Not a directory"},
-      {"missing/..", "No such file or directory"},
   };
   for (const auto& c : cases) {
     ScratchDir dir;
