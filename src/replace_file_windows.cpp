@@ -9,7 +9,6 @@
 #include <cwchar>
 #include <string_view>
 
-#include "error_text.h"
 #include "output.h"
 #include "replace_file.h"
 #include "text.h"
