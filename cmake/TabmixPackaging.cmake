@@ -76,9 +76,9 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_GENERATOR DEB TGZ)
 # The static program goes into a release tarball only, for any Linux of its processor: its
 # name says which, and it unpacks to one directory holding bin/, lib/ and share/, the licence
-# in share/doc/tabmix/LICENSE.
+# as LICENSE where CMAKE_INSTALL_DOCDIR says (share/doc/tabmix).
 if(TABMIX_STATIC)
-  install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/tabmix)
+  install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
   set(CPACK_GENERATOR TGZ)
   set(CPACK_PACKAGING_INSTALL_PREFIX /)
   set(CPACK_PACKAGE_FILE_NAME

@@ -104,6 +104,11 @@ int write_file(const CSource& source, std::string_view suffix,
 
 }  // namespace
 
+bool bw_c_names_are_reserved(std::string_view name) {
+  return name.empty() || name.front() == '_' || name.back() == '_' ||
+         name.find("__") != std::string_view::npos;
+}
+
 std::size_t bw_format_c_header(const CSource& source, char* out) {
   Text text(out);
   put_first_comment(text, source, ".h");

@@ -17,6 +17,11 @@ struct CSource {
   int include_count = 0;
 };
 
+/// Tells whether the names of the pair for name (bw_<name>, BW_<NAME>_H ...) hold "__",
+/// which C++ reserves: those of an empty name, and of one that begins or ends with '_' or
+/// holds "__".
+bool bw_c_names_are_reserved(std::string_view name);
+
 /// Writes bw_<name>.h into out and returns its length; with out nullptr, only returns it.
 /// The header: a first comment naming tabmix and the level, the guard BW_<NAME>_H (NAME in
 /// ASCII upper case), BW_<NAME>_LENGTH and BW_<NAME>_LEVEL, and outside __ASSEMBLER__

@@ -41,6 +41,8 @@ int main(int argc, char* argv[]) {
     diagnose({"--c-source: bw_", name, " is not a C identifier"});
     return 2;
   }
+  if (command.c_source && bw_c_names_are_reserved(name))
+    diagnose({"warning: the names of bw_", name, ".h hold \"__\", which C++ reserves"});
 
   // From here on the name is taken relative to the directory of -C.
   if (command.directory != nullptr) {

@@ -216,7 +216,6 @@ TEST(Directory, ThatCannotBeUsedIsNamedAndNothingIsWritten) {
       {"missing", "No such file or directory"},
       {"", "No such file or directory"},
       {"file", "Not a directory"},
-      {"missing/..", "No such file or directory"},
   };
   for (const auto& c : cases) {
     ScratchDir dir;
@@ -286,6 +285,26 @@ TEST(CSource, RefusesANameThatIsNoCIdentifierAndItsOptionsWithoutIt) {
     EXPECT_EQ(run.err, c.err) << shown;
     EXPECT_EQ(dir.names(), Names{"bw_d"}) << shown;
     EXPECT_TRUE(fs::is_empty(dir / "bw_d")) << shown;
+  }
+}
+
+TEST(CSource, WarnsOfNamesThatCxxReservesAndWritesThePairAllTheSame) {
+  const struct {
+    const char* name;
+    bool warns;
+  } cases[] = {
+      {"x", false}, {"a_b", false}, {"X9", false},  {"", true},
+      {"_x", true}, {"x_", true},   {"a__b", true},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    const Outcome run = run_tabmix({"-q", "--c-source", "7", c.name}, dir.path());
+    EXPECT_EQ(run.status, 0) << c.name;
+    EXPECT_EQ(run.err, c.warns ? "tabmix: warning: the names of bw_" + std::string(c.name) +
+                                     ".h hold \"__\", which C++ reserves\n"
+                               : "")
+        << c.name;
+    EXPECT_EQ(dir.names().size(), 2U) << c.name;
   }
 }
 

@@ -75,12 +75,13 @@ void for_each_valid_utf8_piece(std::string_view text, Put put) {
       i += length;
       continue;
     }
-    if (i > run) put(text.substr(run, i - run));
+    // Pieces made without substr, which would bring in the C++ runtime for its exception.
+    if (i > run) put(std::string_view(text.data() + run, i - run));
     put(replacement_character);
     i += matched;
     run = i;
   }
-  if (run < text.size()) put(text.substr(run));
+  if (run < text.size()) put(std::string_view(text.data() + run, text.size() - run));
 }
 
 #endif  // TABMIX_TEXT_H_

@@ -22,6 +22,7 @@ cases=(
   "|10|x|"                # the table written: 0, nothing on standard error
   "|12abc|x|"             # a level that is not all digits: 0 and a warning
   "|10|a-b|"              # bw_a-b is not a C identifier: 0 and a warning
+  "--c-source|10|_x|"     # names with "__" in the pair: 0 and a warning
   "|99999999999|x|"       # a level outside the signed 32-bit range
   "|10|y|mkdir bw_y"      # a directory where the table goes: the table cannot be written
   "-C missing|10|x|"      # a directory to work in that is not there
