@@ -18,26 +18,6 @@ namespace {
   std::exit(1);
 }
 
-bool is_separator(wchar_t c) { return c == L'/' || c == L'\\'; }
-
-// Windows resolves ".." in the text of a path, so that "missing/.." would name the current
-// directory. As on POSIX systems, what comes before each ".." must be a directory: 0, or the
-// errno that says why it is not.
-int check_before_dot_dots(wchar_t* path) {
-  for (wchar_t* p = path + 1; *p != L'\0'; ++p) {
-    const bool dot_dot = is_separator(p[-1]) && p[0] == L'.' && p[1] == L'.' &&
-                         (p[2] == L'\0' || is_separator(p[2]));
-    if (!dot_dot) continue;
-    const wchar_t kept = *p;
-    *p = L'\0';
-    const DWORD attributes = GetFileAttributesW(path);
-    *p = kept;
-    if (attributes == INVALID_FILE_ATTRIBUTES) return errno_of(GetLastError());
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return ENOTDIR;
-  }
-  return 0;
-}
-
 }  // namespace
 
 void prepare_process() {
@@ -78,10 +58,9 @@ int change_directory(const char* dir) {
   auto* wide = static_cast<wchar_t*>(std::malloc(sizeof(wchar_t) * static_cast<std::size_t>(size)));
   if (wide == nullptr) return ENOMEM;
   int error = 0;
-  if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, dir, -1, wide, size) == 0)
+  if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, dir, -1, wide, size) == 0 ||
+      SetCurrentDirectoryW(wide) == 0)
     error = errno_of(GetLastError());
-  if (error == 0) error = check_before_dot_dots(wide);
-  if (error == 0 && SetCurrentDirectoryW(wide) == 0) error = errno_of(GetLastError());
   std::free(wide);
   return error;
 }
