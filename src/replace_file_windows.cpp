@@ -14,7 +14,6 @@
 #include "text.h"
 #include "windows_entry.h"
 #include "windows_error.h"
-#include "windows_names.h"
 
 namespace {
 
@@ -288,39 +287,11 @@ int check_base(const wchar_t* name) {
 }  // namespace
 
 int replace_file(char* path, const char* data, std::size_t size) {
-  // Names that Windows would take for others, or for devices, are refused before anything
-  // is looked up.
-  if (is_refused_windows_path(path)) return EINVAL;
-  // The name is UTF-8; every separator is found in its wide form, where no unit of a
-  // multi-byte character can pass for one.
-  const int wide_size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
-  if (wide_size == 0) return errno_of(GetLastError());
-  const DWORD cwd_size = GetCurrentDirectoryW(0, nullptr);  // with the terminating zero
-  if (cwd_size == 0) return errno_of(GetLastError());
-
-  // One block: the wide name; its full form; the current directory, later the temporary
-  // file's full name.
-  const auto name_size = static_cast<std::size_t>(wide_size);
-  const std::size_t full_size =
-      full_windows_path_extra + cwd_size + name_size + temporary_name_size;
-  auto* block = static_cast<wchar_t*>(std::malloc(sizeof(wchar_t) * (name_size + 2 * full_size)));
-  if (block == nullptr) return ENOMEM;
-  wchar_t* name = block;
-  wchar_t* target = name + name_size;
-  wchar_t* temporary = target + full_size;
-  int error = 0;
-  if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, name, wide_size) == 0)
-    error = errno_of(GetLastError());
-  if (error == 0) error = check_base(name);
-  if (error == 0) {
-    const DWORD got = GetCurrentDirectoryW(cwd_size, temporary);
-    if (got == 0) error = errno_of(GetLastError());
-    if (got >= cwd_size) error = ERANGE;  // it has grown since
-  }
-  std::size_t dir_size = 0;
-  if (error == 0)
-    error = make_full_windows_path(temporary, name, look_up_windows_directory, target, &dir_size);
-  if (error == 0) error = replace(target, dir_size, temporary, name, path, data, size);
-  std::free(block);
+  // The temporary file's full name takes the spare room, beside the target's.
+  ResolvedWindowsPath target;
+  int error = resolve_windows_path(path, temporary_name_size, check_base, &target);
+  if (error != 0) return error;
+  error = replace(target.full, target.dir_size, target.spare, target.name, path, data, size);
+  std::free(target.name);
   return error;
 }
