@@ -119,10 +119,12 @@ TEST(Replacement, KeepsTheSignalMaskItWasStartedWith) {
 
 TEST(Replacement, SigkillDuringTheWriteKeepsTheOldTableAndLeavesNoUnnamedFile) {
   if (!shim_loads) GTEST_SKIP() << no_shim;
-  // /dev/shm is a tmpfs; the default directory is on the machine's own file system.
+  // /dev/shm is a tmpfs, where there is one this user may write in (a build chroot may have
+  // a bare directory there); the default directory is on the machine's own file system.
   ScratchDir disk;
   std::vector<std::string> parents = {disk.path()};
-  if (fs::is_directory("/dev/shm")) parents.push_back("/dev/shm");
+  if (fs::is_directory("/dev/shm") && access("/dev/shm", W_OK | X_OK) == 0)
+    parents.push_back("/dev/shm");
   for (const std::string& parent : parents) {
     for (const Way& way : ways) {
       const std::string what = parent + ", " + way.what;
