@@ -87,6 +87,14 @@ const LongOption* find_long_option(std::string_view name, bool* ambiguous) {
   return *ambiguous ? nullptr : found;
 }
 
+// Tells whether text is empty or only spaces and tabs: no type, and no header, that a
+// compiler would take.
+bool is_blank(std::string_view text) {
+  for (const char c : text)
+    if (c != ' ' && c != '\t') return false;
+  return true;
+}
+
 // Ends the reading with a usage error about option.
 void refuse(CommandLine* command, std::string_view option, std::string_view problem) {
   command->request = Request::wrong;
@@ -158,6 +166,9 @@ void read_command_line(int argc, char* argv[], CommandLine* command) {
         if (i + 1 == argc) return refuse(command, spelled, "needs a value");
         value = argv[++i];
       }
+      const bool for_the_pair =
+          found->option == Option::element_type || found->option == Option::include;
+      if (for_the_pair && is_blank(value)) return refuse(command, spelled, "empty value");
       seen_element_type |= found->option == Option::element_type;
       seen_include |= found->option == Option::include;
       if (!apply(found->option, value, argv, command)) return;

@@ -89,7 +89,6 @@ TEST(ReadCommandLine, TakesOptionsBeforeTheLevelAndEverythingElseAsTheLevel) {
       {{"--ch", "--c-s", "10", "x"}, "table 10|x --check --c-source"},
       {{"--c-source", "--element-type", "const uint16_t PROGMEM", "10", "x"},
        "table 10|x --c-source type=const uint16_t PROGMEM"},
-      {{"--element-type=", "--c-source", "10", "x"}, "table 10|x --c-source type="},
       {{"--include=a.h", "-q", "--include", "b.h", "--c-source", "--inc=-C", "10", "x"},
        "table 10|x -q --c-source <a.h> <b.h> <-C>"},
       {{"--include", "--include", "--c-source", "10", "x"}, "table 10|x --c-source <--include>"},
@@ -120,6 +119,10 @@ TEST(ReadCommandLine, TakesOptionsBeforeTheLevelAndEverythingElseAsTheLevel) {
       {{"--element-type=int", "10", "x"}, "wrong --element-type: needs --c-source"},
       {{"--include", "a.h"}, "wrong --include: needs --c-source"},
       {{"--c-source", "--include"}, "wrong --include: needs a value"},
+      // An empty type or header would give a pair that no compiler takes.
+      {{"--element-type=", "--c-source", "10", "x"}, "wrong --element-type: empty value"},
+      {{"--c-source", "--element-type", " \t", "10", "x"}, "wrong --element-type: empty value"},
+      {{"--c-source", "--include=", "10", "x"}, "wrong --include: empty value"},
   };
   for (const auto& c : cases) EXPECT_EQ(read(c.args), c.read) << testing::PrintToString(c.args);
 }
