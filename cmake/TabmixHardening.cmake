@@ -27,6 +27,9 @@ include(CheckPIESupported)
 string(TOUPPER "${CMAKE_BUILD_TYPE}" _tabmix_config)
 set(_tabmix_packager_cxx "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${_tabmix_config}}")
 set(_tabmix_packager_ld "${CMAKE_EXE_LINKER_FLAGS} ${CMAKE_EXE_LINKER_FLAGS_${_tabmix_config}}")
+# What reaches the program's link line: CMake links with the compile flags too, so a -static
+# in CXXFLAGS links statically as one in LDFLAGS does.
+set(_tabmix_packager_link "${_tabmix_packager_cxx} ${_tabmix_packager_ld}")
 
 # Sets <out> to the highest FORTIFY_SOURCE level that the C library applies, or to "".
 function(_tabmix_fortify_level out)
@@ -54,13 +57,13 @@ function(_tabmix_static_pie static_pie link)
   set(${static_pie} OFF PARENT_SCOPE)
   set(${link} "" PARENT_SCOPE)
   set(packager_static OFF)
-  if(_tabmix_packager_ld MATCHES "(^| )-static( |$)" AND TABMIX_HARDENING
-     AND NOT _tabmix_packager_ld MATCHES "(^| )-no-pie( |$)"
+  if(_tabmix_packager_link MATCHES "(^| )-static( |$)" AND TABMIX_HARDENING
+     AND NOT _tabmix_packager_link MATCHES "(^| )-no-pie( |$)"
      AND NOT _tabmix_packager_cxx MATCHES "(^| )-fno-(pie|PIE|pic|PIC)( |$)"
      AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
     set(packager_static ON)
   endif()
-  if(_tabmix_packager_ld MATCHES "(^| )-static-pie( |$)" AND NOT packager_static)
+  if(_tabmix_packager_link MATCHES "(^| )-static-pie( |$)" AND NOT packager_static)
     set(${static_pie} ON PARENT_SCOPE)
     return()
   endif()
@@ -84,7 +87,7 @@ function(_tabmix_static_pie static_pie link)
     set(${static_pie} ON PARENT_SCOPE)
     set(${link} -static-pie PARENT_SCOPE)
   elseif(packager_static AND NOT TABMIX_STATIC)
-    message(FATAL_ERROR "The linker flags' -static would give tabmix a fixed address, without "
+    message(FATAL_ERROR "The flags' -static would give tabmix a fixed address, without "
       "address randomisation for its own code, and ${CMAKE_CXX_COMPILER} cannot link "
       "-static-pie beside it. Link with -static-pie instead of -static, or configure with "
       "-DTABMIX_STATIC=ON, for a static program at a random address; or add -no-pie to the "
@@ -149,7 +152,7 @@ function(tabmix_harden)
     get_target_property(type ${target} TYPE)
     if(type STREQUAL "EXECUTABLE")
       # Whether the program links no shared library, for the tests that preload one into it.
-      if(static_pie OR _tabmix_packager_ld MATCHES "(^| )-static( |$)")
+      if(static_pie OR _tabmix_packager_link MATCHES "(^| )-static( |$)")
         set_property(TARGET ${target} PROPERTY TABMIX_STATIC_LINK ON)
       endif()
       if(static_pie)

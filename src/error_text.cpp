@@ -48,6 +48,10 @@ constexpr Text texts[] = {
     {EILSEQ, "Illegal byte sequence"},
     {EOPNOTSUPP, "Operation not supported"},
     {ENOTSUP, "Operation not supported"},
+    // From file systems over a network or in user space: a server that does not answer, a
+    // FUSE mount whose process has gone.
+    {ETIMEDOUT, "Connection timed out"},
+    {ENOTCONN, "Transport endpoint is not connected"},
 };
 
 }  // namespace

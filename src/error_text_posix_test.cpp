@@ -13,6 +13,12 @@ TEST(ErrorText, HasWordsForTheErrorsOfPosixSystemsAlone) {
   } cases[] = {
       {EDQUOT, "Disk quota exceeded"},
       {ESTALE, "Stale file handle"},
+#ifdef EUCLEAN
+      {EUCLEAN, "Structure needs cleaning"},
+#endif
+#ifdef ENOKEY
+      {ENOKEY, "Required key not available"},
+#endif
   };
   for (const auto& c : cases) {
     char buffer[error_text_size];

@@ -40,6 +40,8 @@ TEST(ErrorText, IsTheProgramsOwnWhateverTheCLibrary) {
       {EILSEQ, "Illegal byte sequence"},
       {EOPNOTSUPP, "Operation not supported"},
       {ENOTSUP, "Operation not supported"},
+      {ETIMEDOUT, "Connection timed out"},
+      {ENOTCONN, "Transport endpoint is not connected"},
       {error_other_name, "Another name of an existing file or directory"},
       {0, "Unknown error 0"},
       {123456, "Unknown error 123456"},
