@@ -218,6 +218,29 @@ function(_tabmix_compile_table target dir name)
   endforeach()
 endfunction()
 
+# Refuses a TABMIX_EXECUTABLE that is not tabmix 1.4 or later, asked with --version once
+# each time the project is configured: an older one reads -q as its level and -C as its
+# name, and would write a table under another name with the status 0.
+function(_tabmix_check_executable program)
+  get_property(checked GLOBAL PROPERTY TABMIX_EXECUTABLE_CHECKED)
+  if(checked STREQUAL program)
+    return()
+  endif()
+  execute_process(COMMAND "${program}" --version RESULT_VARIABLE failed
+                  OUTPUT_VARIABLE said ERROR_VARIABLE said OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(failed OR NOT said MATCHES "^tabmix ([0-9]+)\\.([0-9]+)")
+    string(REGEX REPLACE "\n.*" "" said "${said}")
+    message(FATAL_ERROR "tabmix_add_table: TABMIX_EXECUTABLE \"${program}\" does not answer "
+                        "--version as tabmix 1.4 or later does (it says \"${said}\")")
+  endif()
+  if(CMAKE_MATCH_1 EQUAL 1 AND CMAKE_MATCH_2 LESS 4)
+    message(FATAL_ERROR "tabmix_add_table: TABMIX_EXECUTABLE \"${program}\" is ${said}; "
+                        "tabmix_add_table runs it with -q, -C and --c-source, which need 1.4 "
+                        "or later")
+  endif()
+  set_property(GLOBAL PROPERTY TABMIX_EXECUTABLE_CHECKED "${program}")
+endfunction()
+
 # Sets <command> to the command that runs tabmix, <program> to the file or target that the
 # table depends on, and <program_target> to a target to build first, or to nothing.
 function(_tabmix_program command_var program_var program_target_var)
@@ -227,6 +250,7 @@ function(_tabmix_program command_var program_var program_target_var)
       message(FATAL_ERROR "tabmix_add_table: TABMIX_EXECUTABLE \"${TABMIX_EXECUTABLE}\" is not "
                           "the full path of a file")
     endif()
+    _tabmix_check_executable("${TABMIX_EXECUTABLE}")
     set(command "${TABMIX_EXECUTABLE}")
     set(program "${TABMIX_EXECUTABLE}")
   elseif(NOT TARGET tabmix::tabmix)
