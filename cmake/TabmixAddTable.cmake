@@ -220,21 +220,30 @@ endfunction()
 
 # Refuses a TABMIX_EXECUTABLE that is not tabmix 1.4 or later, asked with --version once
 # each time the project is configured: an older one reads -q as its level and -C as its
-# name, and would write a table under another name with the status 0.
+# name, and would write a table under another name with the status 0. A program that fails
+# when asked is refused whatever it prints: it would fail the build, or worse.
 function(_tabmix_check_executable program)
   get_property(checked GLOBAL PROPERTY TABMIX_EXECUTABLE_CHECKED)
   if(checked STREQUAL program)
     return()
   endif()
-  execute_process(COMMAND "${program}" --version RESULT_VARIABLE failed
+  execute_process(COMMAND "${program}" --version RESULT_VARIABLE status
                   OUTPUT_VARIABLE said ERROR_VARIABLE said OUTPUT_STRIP_TRAILING_WHITESPACE)
-  if(failed OR NOT said MATCHES "^tabmix ([0-9]+)\\.([0-9]+)")
-    string(REGEX REPLACE "\n.*" "" said "${said}")
-    message(FATAL_ERROR "tabmix_add_table: TABMIX_EXECUTABLE \"${program}\" does not answer "
-                        "--version as tabmix 1.4 or later does (it says \"${said}\")")
+  string(REGEX REPLACE "\n.*" "" first_line "${said}")
+  if(NOT status STREQUAL "0")
+    # A number is the program's exit status; a text, why it did not run or end.
+    if(status MATCHES "^[0-9]+$")
+      set(status "exit status ${status}")
+    endif()
+    message(FATAL_ERROR "tabmix_add_table: TABMIX_EXECUTABLE \"${program}\" fails when asked "
+                        "--version (${status}; it says \"${first_line}\")")
   endif()
-  if(CMAKE_MATCH_1 EQUAL 1 AND CMAKE_MATCH_2 LESS 4)
-    message(FATAL_ERROR "tabmix_add_table: TABMIX_EXECUTABLE \"${program}\" is ${said}; "
+  if(NOT said MATCHES "^tabmix ([0-9]+\\.[0-9]+)")
+    message(FATAL_ERROR "tabmix_add_table: TABMIX_EXECUTABLE \"${program}\" does not answer "
+                        "--version as tabmix 1.4 or later does (it says \"${first_line}\")")
+  endif()
+  if(CMAKE_MATCH_1 VERSION_LESS 1.4)
+    message(FATAL_ERROR "tabmix_add_table: TABMIX_EXECUTABLE \"${program}\" is ${first_line}; "
                         "tabmix_add_table runs it with -q, -C and --c-source, which need 1.4 "
                         "or later")
   endif()
