@@ -16,6 +16,18 @@ expect() {
   done
 }
 
+# package_dir <tabmix build directory> <prefix>: where installing that build into <prefix>
+# puts its CMake package: under its CMAKE_INSTALL_LIBDIR, which is lib by default, and
+# Debian's multiarch lib/x86_64-linux-gnu where the prefix /usr gave it that (find_package
+# looks there only for a project that enables a language of that architecture, so the
+# tests name the directory where their projects enable none, or another).
+package_dir() {
+  local libdir
+  libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:[A-Z]*=//p' "$1/CMakeCache.txt")
+  [[ $libdir == /* ]] || libdir="$2/${libdir:-lib}"
+  echo "$libdir/cmake/tabmix"
+}
+
 # no_work <what> <build directory> [cmake --build arguments...]
 no_work() {
   local what=$1 log="$work/no-work.log"
