@@ -76,9 +76,22 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_GENERATOR DEB TGZ)
 # The static program goes into a release tarball only, for any Linux of its processor: its
 # name says which, and it unpacks to one directory holding bin/, lib/ and share/, the licence
-# as LICENSE where CMAKE_INSTALL_DOCDIR says (share/doc/tabmix).
+# as LICENSE where CMAKE_INSTALL_DOCDIR says (share/doc/tabmix). The tarball has no prefix of
+# its own: an absolute CMAKE_INSTALL_DOCDIR is taken relative to CMAKE_INSTALL_PREFIX, as
+# installing it there would place it, and one outside that prefix is refused. Installed as
+# absolute, the licence would be copied onto the packaging machine's own file system and
+# left out of the tarball.
 if(TABMIX_STATIC)
-  install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  set(static_docdir "${CMAKE_INSTALL_DOCDIR}")
+  if(IS_ABSOLUTE "${static_docdir}")
+    file(RELATIVE_PATH static_docdir "${CMAKE_INSTALL_PREFIX}" "${static_docdir}")
+    if(static_docdir MATCHES "^\\.\\.(/|$)" OR IS_ABSOLUTE "${static_docdir}")
+      message(FATAL_ERROR "CMAKE_INSTALL_DOCDIR \"${CMAKE_INSTALL_DOCDIR}\" lies outside "
+        "CMAKE_INSTALL_PREFIX \"${CMAKE_INSTALL_PREFIX}\": the static program's tarball holds "
+        "the licence under its own directory, in the prefix's place")
+    endif()
+  endif()
+  install(FILES LICENSE DESTINATION "${static_docdir}")
   set(CPACK_GENERATOR TGZ)
   set(CPACK_PACKAGING_INSTALL_PREFIX /)
   set(CPACK_PACKAGE_FILE_NAME
