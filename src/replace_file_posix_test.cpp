@@ -280,6 +280,9 @@ TEST(Replacement, TakesAnotherWayWhereTheSystemRefusesOne) {
       {"linkat=2", "600 0\n600 1\n", none},
   };
   const Link quicker_link = links_descriptors() ? quicker : proc;
+  // Where /proc is not mounted (a build chroot may lack it), its way is closed too: the
+  // unnamed file written, the named file stands in and is written again.
+  const bool proc_mounted = fs::exists("/proc/self/fd");
   for (const auto& c : cases) {
     ScratchDir report;
     ScratchDir dir;
@@ -291,8 +294,13 @@ TEST(Replacement, TakesAnotherWayWhereTheSystemRefusesOne) {
     EXPECT_EQ(run.status, 0) << c.fail << run.err;
     EXPECT_EQ(read_file(dir / "bw_x"), expected("bw_x_10")) << c.fail;
     EXPECT_EQ(dir.names(), Names{"bw_x"}) << c.fail;
-    EXPECT_EQ(read_file(report / "r"), c.writes) << c.fail;
-    const Link link = c.link == quicker ? quicker_link : c.link;
+    Link link = c.link == quicker ? quicker_link : c.link;
+    std::string writes = c.writes;
+    if (link == proc && !proc_mounted) {
+      link = none;
+      writes += "600 1\n";
+    }
+    EXPECT_EQ(read_file(report / "r"), writes) << c.fail;
     // The descriptor's number in /proc is whatever the process had free.
     std::string links = fs::exists(report / "links") ? read_file(report / "links") : "";
     links.erase(
