@@ -66,10 +66,11 @@ struct Child {
 /// Waits for path to exist, a minute at most; tells whether it does.
 bool wait_for_file(const std::string& path);
 /// Starts a process that holds path open, shared for reading only, as a compiler or an
-/// editor may (Windows then refuses to replace it), and waits until it does. It lets go
-/// when the file "release" appears in the directory marks, then ends with status 0; or it
-/// holds on until it is ended.
-Child hold_open(const std::string& path, const class ScratchDir& marks);
+/// editor may (Windows then refuses to replace it), and waits until it does; with writing,
+/// it holds it open for reading and writing, shared for both. It lets go when the file
+/// "release" appears in the directory marks, then ends with status 0; or it holds on until
+/// it is ended.
+Child hold_open(const std::string& path, const class ScratchDir& marks, bool writing = false);
 #else
 #include <sys/types.h>
 

@@ -189,8 +189,10 @@ bool wait_for_file(const std::string& path) {
   return false;
 }
 
-Child hold_open(const std::string& path, const ScratchDir& marks) {
-  const Child holder = start({TABMIX_HOLD_FILE, path, marks / "ready", marks / "release"}, {});
+Child hold_open(const std::string& path, const ScratchDir& marks, bool writing) {
+  std::vector<std::string> argv{TABMIX_HOLD_FILE, path, marks / "ready", marks / "release"};
+  if (writing) argv.insert(argv.begin() + 1, "--write");
+  const Child holder = start(argv, {});
   EXPECT_TRUE(wait_for_file(marks / "ready")) << "the file is not held";
   return holder;
 }
