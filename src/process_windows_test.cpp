@@ -65,6 +65,43 @@ TEST(Arguments, HalfASurrogatePairNamesNoFile) {
   }
 }
 
+TEST(Arguments, HalfASurrogatePairNamesNoDirectoryToEnter) {
+  // As a directory of -C, such a name must not turn into the directory that a replacement
+  // character names, here beside it: the run ends before the trace, entering none, for the
+  // bytes that the argument has in UTF-8 are no UTF-8. (Converted without that check,
+  // Windows would put U+FFFD in and enter the other directory; wine gives the half back,
+  // which names no directory, so that under wine the reason tells.)
+  const struct {
+    std::wstring dir;
+    std::wstring other;  // the directory with U+FFFD in place of each half
+    std::string shown;
+  } cases[] = {
+      {L"d\xd800", L"d\xfffd", "d\xef\xbf\xbd"},
+      {L"\xdc00", L"\xfffd", "\xef\xbf\xbd"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    ScratchDir out;
+    const std::wstring other = widen(dir.path()) + L"\\" + c.other;
+    ASSERT_NE(CreateDirectoryW(other.c_str(), nullptr), 0) << c.shown;
+    EXPECT_EQ(run_with_command_line(L"-C " + c.dir + L" 10 x", dir.path(), out / "err"), 1U)
+        << c.shown;
+    EXPECT_EQ(read_file(out / "err"),
+              "tabmix: cannot change to directory " + c.shown + ": Illegal byte sequence\n")
+        << c.shown;
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW((other + L"\\*").c_str(), &found);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE) << c.shown;
+    int entries = 0;
+    do {
+      if (std::wstring(found.cFileName) != L"." && std::wstring(found.cFileName) != L"..")
+        ++entries;
+    } while (FindNextFileW(search, &found) != 0);
+    FindClose(search);
+    EXPECT_EQ(entries, 0) << c.shown << ": a file was written in the other directory";
+  }
+}
+
 TEST(Arguments, WildcardsStayAsGiven) {
   // Beside files that they match, as a C runtime would expand them into: a level of 10 and
   // the name zz would replace bw_zz without a word. As given, the level reads as 1 and the
