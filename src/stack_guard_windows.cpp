@@ -5,6 +5,8 @@
 // from RtlGenRandom, the system's own generator in ADVAPI32, which the program loads anyway.
 // Defined in the program, these take the place of libssp's, which the linker then leaves out.
 
+#include "stack_guard_windows.h"
+
 #include <windows.h>
 
 // After windows.h, which it needs.
@@ -30,13 +32,11 @@ std::uintptr_t __stack_chk_guard = 0;
 }
 // NOLINTEND(bugprone-reserved-identifier)
 
-namespace {
-
-// Before main and the constructors of other units, as libssp's seeding does. Not protected
-// itself: it changes the guard that its own frame would be checked against.
-__attribute__((constructor(101), no_stack_protector)) void seed_stack_guard() {
+// Called before the guard has its value, so not protected: its frame would be checked
+// against a guard other than the one it was entered with.
+__attribute__((no_stack_protector)) std::uintptr_t stack_guard_value(RandomBytes random) {
   std::uintptr_t guard = 0;
-  if (RtlGenRandom(&guard, sizeof guard) == FALSE) {
+  if (random(&guard, sizeof guard) == FALSE) {
     // What the system's C runtime seeds its own guard from when nothing better is there.
     FILETIME now{};
     GetSystemTimeAsFileTime(&now);
@@ -46,8 +46,15 @@ __attribute__((constructor(101), no_stack_protector)) void seed_stack_guard() {
             GetCurrentProcessId() ^ (static_cast<std::uintptr_t>(GetCurrentThreadId()) << 16) ^
             static_cast<std::uintptr_t>(counter.QuadPart) ^ GetTickCount64();
   }
-  // A zero byte first in memory, so that a string read or copied up to it ends there.
-  __stack_chk_guard = guard & ~std::uintptr_t{0xff};
+  return guard & ~std::uintptr_t{0xff};
+}
+
+namespace {
+
+// Before main and the constructors of other units, as libssp's seeding does. Not protected
+// itself: it changes the guard that its own frame would be checked against.
+__attribute__((constructor(101), no_stack_protector)) void seed_stack_guard() {
+  __stack_chk_guard = stack_guard_value(RtlGenRandom);
 }
 
 }  // namespace
