@@ -133,6 +133,50 @@ TEST(OutputFile, TakesANameThatIsNoUtf8AsItIsAndShowsItAsUtf8) {
   }
 }
 
+TEST(CommandLine, ShowsANameOfManyIllFormedBytesInOneMessage) {
+  // Hundreds of pieces, each ill-formed byte and each control an escape of its own.
+  std::string name, shown;
+  for (int i = 0; i < 60; ++i) {
+    name += "\xff\x1b";
+    shown += "\xef\xbf\xbd\\x1b";
+  }
+  ScratchDir dir;
+  const Outcome run = run_tabmix({"--c-source", "5", name}, dir.path());
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "tabmix: --c-source: bw_" + shown +
+                         " is not a C identifier\nTry 'tabmix --help' for more information.\n");
+  EXPECT_EQ(dir.names(), Names{});
+}
+
+TEST(CommandLine, StopsTheOptionsAtTheFirstOperandUnderPosixlyCorrect) {
+  const struct {
+    Names args;
+    int status;
+    bool traced;
+    const char* err;
+  } cases[] = {
+      {{"5", "x", "-q"}, 0, true, ""},  // no option: "-q" is ignored, as before options
+      {{"-q", "5", "x"}, 0, false, ""},
+      {{"-q", "5", "x", "-C", "d"},
+       2,
+       false,
+       "tabmix: extra operand \"-C\"\nTry 'tabmix --help' for more information.\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string shown = testing::PrintToString(c.args);
+    ScratchDir dir;
+    ChildSetup setup{dir.path()};
+    setup.in_child = [] { setenv("POSIXLY_CORRECT", "1", 1); };
+    std::vector<std::string> argv{TABMIX_BINARY};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const Outcome run = ::run(argv, setup);
+    EXPECT_EQ(run.status, c.status) << shown;
+    EXPECT_EQ(run.out.empty(), !c.traced) << shown;
+    EXPECT_EQ(run.err, c.err) << shown;
+    EXPECT_EQ(dir.names(), c.status == 0 ? Names{"bw_x"} : Names{}) << shown;
+  }
+}
+
 TEST(OutputFailure, ReportsADirectoryTheUserMayNotWrite) {
   ScratchDir bin;
   ScratchDir dir;
