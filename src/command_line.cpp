@@ -30,7 +30,8 @@ constexpr std::string_view help =
     "\n"
     "Options, before or after the level and the name (\"--\" ends them; -5, +3 and -\n"
     "are levels):\n"
-    "  -C, --directory=dir  write the files in dir, as if run there\n"
+    "  -C, --directory=dir  write the files in dir, as if run there; each one given\n"
+    "                       is taken from the one before\n"
     "  -q, --quiet          print no trace\n"
     "  --check              write nothing; exit with status 3, naming the first\n"
     "                       difference, unless the files hold what the same command\n"
@@ -43,8 +44,10 @@ constexpr std::string_view help =
     "  -h, --help           print this help\n"
     "  --version            print the version\n"
     "\n"
-    "Exit status: 0 done; 1 level out of range or dir unusable; 2 a wrong command line;\n"
-    "3 --check found a difference; 255 a file could not be written or read.\n"
+    "With an option, the level must be an integer and the name the last operand.\n"
+    "\n"
+    "Exit status: 0 done; 1 level out of range or dir unusable; 2 a wrong command\n"
+    "line; 3 --check found a difference; 255 a file could not be written or read.\n"
     "\n"
     "The full description: man tabmix\n";
 
