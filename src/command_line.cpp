@@ -276,7 +276,8 @@ void* lists = nullptr;
 bool gather(int argc, char* argv[], bool posixly_correct, CommandLine* command) {
   std::free(lists);
   lists = nullptr;
-  const auto values = static_cast<std::size_t>(command->directory_count + command->include_count);
+  const std::size_t values = static_cast<std::size_t>(command->directory_count) +
+                             static_cast<std::size_t>(command->include_count);
   const std::size_t update_size =
       command->check ? format_update_command(argc, argv, posixly_correct, nullptr) : 0;
   if (values == 0 && update_size == 0) return true;

@@ -42,7 +42,7 @@ struct CommandLine {
   /// "--foo", ": ", "unknown option".
   std::string_view wrong[4];
   char spelled[8] = {};   ///< holds a short option named in wrong
-  char problem[96] = {};  ///< holds a problem composed for wrong (the candidates of "--c")
+  char problem[160] = {};  ///< holds a problem composed for wrong: the candidates of "--c"
 };
 
 /// Reads the argc arguments of argv, argv[0] being the program, into *command, as GNU

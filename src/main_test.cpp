@@ -220,7 +220,9 @@ TEST(CommandLine, TakesOptionsBeforeBetweenAndAfterTheOperands) {
 }
 
 TEST(CommandLine, ShowsControlCharactersInEveryArgumentAsEscapes) {
-  // Each message one line that moves no cursor, whatever the arguments hold.
+  // Each message one line that moves no cursor, whatever the arguments hold (the C1 and
+  // bidirectional controls, which the tests' own command lines spell only on POSIX systems,
+  // in main_posix_test.cpp).
   const struct {
     Names args;
     int status;
@@ -229,12 +231,6 @@ TEST(CommandLine, ShowsControlCharactersInEveryArgumentAsEscapes) {
       {{"--c-source", "5", "\x1b]0;owned\a\x1b[2K\rx"},
        2,
        "tabmix: --c-source: bw_\\x1b]0;owned\\a\\x1b[2K\\rx is not a C identifier\n" + try_help},
-      {{"--c-source", "5",
-        "\xc2\x9b"
-        "2J\xe2\x80\xaex"},
-       2,
-       "tabmix: --c-source: bw_\\u009b2J\\u202ex is not a C identifier\n" + try_help},
-      {{"5", "\xe2\x81\xa6x"}, 0, "tabmix: warning: bw_\\u2066x is not a valid C identifier\n"},
       {{"5\x1b[2K", "x"}, 0, "tabmix: warning: level \"5\\x1b[2K\" read as 5\n"},
       {{"-q", "5\n", "x"}, 2, "tabmix: level \"5\\n\" is not an integer\n" + try_help},
       {{"-q", "5\x7f", "x"}, 2, "tabmix: level \"5\\x7f\" is not an integer\n" + try_help},
