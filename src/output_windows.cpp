@@ -52,17 +52,19 @@ namespace {
 constexpr std::string_view usage_trailer = "Try 'tabmix --help' for more information.\n";
 
 // Nothing useful can be done when standard error itself fails.
-void write_to_standard_error(const char* data, std::size_t size) {
-  (void)write_all(standard_error, data, size);
+void write_to_standard_error(std::string_view message) {
+  (void)write_all(standard_error, message.data(), message.size());
 }
 
 }  // namespace
 
 // One write, so that the message is not interleaved with another process's.
 void diagnose(std::initializer_list<std::string_view> parts) {
-  write_message(parts, {}, write_to_standard_error);
+  auto write = write_to_standard_error;
+  write_message(parts, {}, PieceSink(write));
 }
 
 void diagnose_usage(std::initializer_list<std::string_view> parts) {
-  write_message(parts, usage_trailer, write_to_standard_error);
+  auto write = write_to_standard_error;
+  write_message(parts, usage_trailer, PieceSink(write));
 }

@@ -106,16 +106,17 @@ TEST(Message, IsWrittenInOneCallHoweverManyPiecesItHas) {
   };
   for (const auto& c : cases) {
     std::vector<std::string> writes;
-    const auto write = [&](const char* data, std::size_t size) { writes.emplace_back(data, size); };
+    auto write = [&](std::string_view message) { writes.emplace_back(message); };
     switch (c.parts.size()) {
       case 0:
-        write_message({}, c.trailer, write);
+        write_message({}, c.trailer, PieceSink(write));
         break;
       case 3:
-        write_message({c.parts[0], c.parts[1], c.parts[2]}, c.trailer, write);
+        write_message({c.parts[0], c.parts[1], c.parts[2]}, c.trailer, PieceSink(write));
         break;
       default:
-        write_message({c.parts[0], c.parts[1], c.parts[2], c.parts[3]}, c.trailer, write);
+        write_message({c.parts[0], c.parts[1], c.parts[2], c.parts[3]}, c.trailer,
+                      PieceSink(write));
         break;
     }
     ASSERT_EQ(writes.size(), 1U) << c.written.size() << " bytes";
