@@ -34,9 +34,11 @@
 # The table depends on that program's file: a new tabmix regenerates it. The program must
 # take -q, -C and --c-source, as tabmix does from 1.4.
 #
-# LEVEL must be a decimal integer in the signed 32-bit range, bw_<name> a C identifier,
-# an ELEMENT_TYPE not empty and INCLUDES not bare; anything else is refused when the project
-# is configured.
+# LEVEL must be a decimal integer in the signed 32-bit range, bw_<name> a C identifier, and
+# ELEMENT_TYPE and each of INCLUDES a type and a header that tabmix --c-source takes (<h>
+# and "h" as written, a bare h as <h>; nothing that holds a control character, ';', a
+# comment or its own closing delimiter); anything else is refused when the project is
+# configured.
 
 set(TABMIX_EXECUTABLE "" CACHE FILEPATH
     "Full path of a tabmix that runs on the build machine, for tabmix_add_table to run")
@@ -159,9 +161,9 @@ function(tabmix_add_table target)
   endif()
 endfunction()
 
-# Refuses an ELEMENT_TYPE or INCLUDES without COMPILE, an INCLUDES with no header, an empty
-# ELEMENT_TYPE (<type_given> tells whether the keyword was there), and COMPILE for a target
-# that compiles nothing of its own.
+# Refuses an ELEMENT_TYPE or INCLUDES without COMPILE, an INCLUDES with no header, an
+# ELEMENT_TYPE or a header that tabmix would refuse (<type_given> tells whether the keyword
+# was there), and COMPILE for a target that compiles nothing of its own.
 macro(_tabmix_check_compile target type type_given)
   if(NOT arg_COMPILE)
     if(DEFINED arg_INCLUDES OR "INCLUDES" IN_LIST arg_KEYWORDS_MISSING_VALUES)
@@ -174,11 +176,22 @@ macro(_tabmix_check_compile target type type_given)
       message(FATAL_ERROR "tabmix_add_table: INCLUDES names no header; name the headers that "
                           "ELEMENT_TYPE needs, or leave INCLUDES out")
     endif()
-    string(STRIP "${arg_ELEMENT_TYPE}" stripped)
-    if(${type_given} AND stripped STREQUAL "")
-      message(FATAL_ERROR "tabmix_add_table: ELEMENT_TYPE \"${arg_ELEMENT_TYPE}\" is empty; give "
-                          "the array's element type, or leave ELEMENT_TYPE out for const uint16_t")
+    if(${type_given})
+      _tabmix_c_text_problem(type "${arg_ELEMENT_TYPE}" problem)
+      if(problem STREQUAL "empty value")
+        message(FATAL_ERROR "tabmix_add_table: ELEMENT_TYPE \"${arg_ELEMENT_TYPE}\" is empty; "
+                            "give the array's element type, or leave ELEMENT_TYPE out for "
+                            "const uint16_t")
+      elseif(problem)
+        message(FATAL_ERROR "tabmix_add_table: ELEMENT_TYPE \"${arg_ELEMENT_TYPE}\": ${problem}")
+      endif()
     endif()
+    foreach(header IN LISTS arg_INCLUDES)
+      _tabmix_c_text_problem(header "${header}" problem)
+      if(problem)
+        message(FATAL_ERROR "tabmix_add_table: INCLUDES \"${header}\": ${problem}")
+      endif()
+    endforeach()
     if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
       message(FATAL_ERROR "tabmix_add_table: COMPILE needs a target that compiles sources (an "
                           "executable or a library that is not INTERFACE); ${target} is a "
@@ -186,6 +199,60 @@ macro(_tabmix_check_compile target type type_given)
     endif()
   endif()
 endmacro()
+
+# Sets <problem_var> to why <text> cannot be the element type (<kind> type) or a header
+# (<kind> header) that tabmix --c-source writes, in the words tabmix uses, or to "" when it
+# can be. The rules are those of tabmix's src/c_text.cpp, case for case: both are checked
+# against tests/data/c_texts.
+function(_tabmix_c_text_problem kind text problem_var)
+  string(ASCII 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29
+               30 31 127 controls)
+  # C's white space: space, tab, newline, vertical tab, form feed, carriage return.
+  string(ASCII 9 10 11 12 13 white)
+  set(problem "")
+  if(text MATCHES "^[ ${white}]*$")
+    set(problem "empty value")
+  elseif(text MATCHES "[${controls}]")
+    set(problem "a ${kind} cannot hold a control character")
+    if(kind STREQUAL "header")
+      set(problem "a header name cannot hold a control character")
+    endif()
+  elseif(kind STREQUAL "type")
+    # What would end the declaration, open or close a block, begin a directive or join the
+    # next line, in the order tabmix looks for them; then a comment.
+    foreach(c IN ITEMS ";" "{" "}" "#" "\\")
+      string(FIND "${text}" "${c}" at)
+      if(problem STREQUAL "" AND at GREATER -1)
+        set(problem "a type cannot hold '${c}'")
+      endif()
+    endforeach()
+    if(problem STREQUAL "" AND text MATCHES "//|/\\*|\\*/")
+      set(problem "a type cannot hold a comment")
+    endif()
+  elseif(text MATCHES "^([<\"])")
+    set(close ">")
+    set(form "<>")
+    if(CMAKE_MATCH_1 STREQUAL "\"")
+      set(close "\"")
+      set(form "\"\"")
+    endif()
+    string(LENGTH "${text}" length)
+    math(EXPR inner "${length} - 2")
+    if(length LESS 2 OR NOT text MATCHES "[${close}]$")
+      set(problem "a header name in ${form} must end with '${close}'")
+    else()
+      string(SUBSTRING "${text}" 1 ${inner} name)
+      if(name MATCHES "^[ ${white}]*$")
+        set(problem "empty value")
+      elseif(name MATCHES "[${close}]")
+        set(problem "a header name cannot hold '${close}'")
+      endif()
+    endif()
+  elseif(text MATCHES ">")
+    set(problem "a header name cannot hold '>'")
+  endif()
+  set(${problem_var} "${problem}" PARENT_SCOPE)
+endfunction()
 
 # Adds the generated bw_<name>.c in <dir> (each configuration's, with a multi-config
 # generator) to <target>'s sources, compiled as C++ where the project enables C++ and not C.

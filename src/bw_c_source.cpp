@@ -8,6 +8,7 @@
 #include "bw_check.h"
 #include "bw_level.h"
 #include "bw_tables.h"
+#include "c_text.h"
 #include "error_text.h"
 #include "output.h"
 #include "replace_file.h"
@@ -125,8 +126,15 @@ std::size_t bw_format_c_header(const CSource& source, char* out) {
   text << "\n\n/* Assembly sees the two constants only. */\n"
           "#ifndef __ASSEMBLER__\n"
           "#include <stdint.h>\n";
-  for (int i = 0; i < source.include_count; ++i)
-    text << "#include <" << source.includes[i] << ">\n";
+  // A header given as <h> or "h" is written as it is, and a bare h as <h>.
+  for (int i = 0; i < source.include_count; ++i) {
+    const std::string_view header = source.includes[i];
+    if (c_header_is_delimited(header)) {
+      text << "#include " << header << "\n";
+    } else {
+      text << "#include <" << header << ">\n";
+    }
+  }
   text << "\n#ifdef __cplusplus\nextern \"C\" {\n#endif\n\n"
           "/* Entry 2k is the value of pair k, entry 2k + 1 its reciprocal, 262144 / value. */\n"
           "extern "

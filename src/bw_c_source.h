@@ -13,7 +13,8 @@ struct CSource {
   std::string_view name;  ///< the array is "bw_" + name, a C identifier
   std::int32_t level = 0;
   std::string_view element_type = "const uint16_t";
-  char* const* includes = nullptr;  ///< headers the declaration needs, each "#include <h>"
+  /// Headers the declaration needs, each "#include <h>", or as written when <h> or "h".
+  char* const* includes = nullptr;
   int include_count = 0;
 };
 

@@ -1,10 +1,15 @@
 #include "command_line.h"
 
 #include <charconv>
-#include <cstddef>
+#include <cstdlib>
+#include <cstring>
 #include <string_view>
 
+#include "bw_level.h"
+#include "bw_source.h"
+#include "c_text.h"
 #include "output.h"
+#include "text.h"
 
 namespace {
 
@@ -23,8 +28,10 @@ constexpr std::string_view help =
     "               one, in tenths; other numbers extend the same line\n"
     "  name         the table goes to the file bw_<name>, as the array bw_<name>\n"
     "\n"
-    "Options, before the level (\"--\" ends them; -5, +3 and - are levels):\n"
-    "  -C, --directory=dir  write the files in dir, as if run there\n"
+    "Options, before or after the level and the name (\"--\" ends them; -5, +3 and -\n"
+    "are levels):\n"
+    "  -C, --directory=dir  write the files in dir, as if run there; each one given\n"
+    "                       is taken from the one before\n"
     "  -q, --quiet          print no trace\n"
     "  --check              write nothing; exit with status 3, naming the first\n"
     "                       difference, unless the files hold what the same command\n"
@@ -32,12 +39,15 @@ constexpr std::string_view help =
     "  --c-source           write bw_<name>.c, the table, and bw_<name>.h, its\n"
     "                       declaration, instead of bw_<name>\n"
     "  --element-type=type  the array's element type there (const uint16_t)\n"
-    "  --include=header     put #include <header> in bw_<name>.h; repeatable\n"
+    "  --include=header     put #include <header> in bw_<name>.h; repeatable;\n"
+    "                       <header> and \"header\" are taken as written\n"
     "  -h, --help           print this help\n"
     "  --version            print the version\n"
     "\n"
-    "Exit status: 0 done; 1 level out of range or dir unusable; 2 wrong options;\n"
-    "3 --check found a difference; 255 a file could not be written or read.\n"
+    "With an option, the level must be an integer and the name the last operand.\n"
+    "\n"
+    "Exit status: 0 done; 1 level out of range or dir unusable; 2 a wrong command\n"
+    "line; 3 --check found a difference; 255 a file could not be written or read.\n"
     "\n"
     "The full description: man tabmix\n";
 
@@ -65,9 +75,16 @@ constexpr LongOption long_options[] = {
 
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-// An option begins with '-' and a letter, or with "--"; anything else is a level or a name.
+// An option begins with '-' and a letter, or with "--"; anything else is an operand.
 bool is_option(const char* arg) {
   return arg[0] == '-' && (is_ascii_letter(arg[1]) || arg[1] == '-');
+}
+
+// Whether name, a long option's name as given, is the beginning of candidate's.
+bool begins(const LongOption& candidate, std::string_view name) {
+  // Compared without substr, which would bring in the C++ runtime library for its exception.
+  return !name.empty() && candidate.name.size() > name.size() &&
+         std::string_view(candidate.name.data(), name.size()) == name;
 }
 
 // The long option that name (without its "--" and any "=VALUE") spells in full, or else the
@@ -77,9 +94,7 @@ const LongOption* find_long_option(std::string_view name, bool* ambiguous) {
   *ambiguous = false;
   for (const LongOption& candidate : long_options) {
     if (candidate.name == name) return &candidate;
-    // Compared without substr, which would bring in the C++ runtime library for its exception.
-    if (!name.empty() && candidate.name.size() > name.size() &&
-        std::string_view(candidate.name.data(), name.size()) == name) {
+    if (begins(candidate, name)) {
       *ambiguous = found != nullptr;
       found = &candidate;
     }
@@ -87,27 +102,215 @@ const LongOption* find_long_option(std::string_view name, bool* ambiguous) {
   return *ambiguous ? nullptr : found;
 }
 
-// Tells whether text is empty or only spaces and tabs: no type, and no header, that a
-// compiler would take.
-bool is_blank(std::string_view text) {
-  for (const char c : text)
-    if (c != ' ' && c != '\t') return false;
+// One thing that the command line says, as Reader finds them in order.
+struct Step {
+  enum class Kind { option, operand, end_of_options, wrong, done };
+  Kind kind = Kind::done;
+  Option option = Option::quiet;
+  char* value = nullptr;     ///< the option's value (nullptr for none), or the operand
+  std::string_view spelled;  ///< the option as given, up to any "=": "--dir", "-C"
+  std::string_view problem;  ///< with Kind::wrong
+  bool ambiguous = false;    ///< with Kind::wrong: spelled begins more than one long option
+  int index = 0;             ///< the argument where the step begins
+};
+
+// Reads the arguments one step at a time, as getopt_long permutes them: options wherever
+// they are until "--", or until the first operand when posixly_correct is true.
+class Reader {
+ public:
+  // A short option's name, for the messages, is kept in spelled.
+  Reader(int argc, char* const argv[], bool posixly_correct, char (&spelled)[8])
+      : argc_(argc), argv_(argv), posixly_correct_(posixly_correct), spelled_(spelled) {}
+
+  Step next() {
+    if (group_ != nullptr && *group_ != '\0') return short_option();
+    group_ = nullptr;
+    Step step;
+    if (i_ >= argc_) return step;
+    char* arg = argv_[i_];
+    step.index = i_++;
+    if (!ended_ && is_option(arg)) {
+      if (std::string_view(arg) == "--") {
+        ended_ = true;
+        step.kind = Step::Kind::end_of_options;
+        return step;
+      }
+      if (arg[1] == '-') return long_option(arg, step);
+      group_ = arg + 1;
+      group_index_ = step.index;
+      return short_option();
+    }
+    ended_ = ended_ || posixly_correct_;
+    step.kind = Step::Kind::operand;
+    step.value = arg;
+    return step;
+  }
+
+ private:
+  static Step wrong(Step step, std::string_view problem) {
+    step.kind = Step::Kind::wrong;
+    step.problem = problem;
+    return step;
+  }
+
+  // The option that the group's next letter names; -C takes the rest of the group, or else
+  // the next argument.
+  Step short_option() {
+    Step step;
+    step.kind = Step::Kind::option;
+    step.index = group_index_;
+    char* p = group_;
+    spelled_[0] = '-';
+    spelled_[1] = *p;
+    step.spelled = std::string_view(spelled_, 2);
+    group_ = p + 1;
+    switch (*p) {
+      case 'C':
+        step.option = Option::directory;
+        group_ = nullptr;
+        if (p[1] != '\0') {
+          step.value = p + 1;
+        } else if (i_ < argc_) {
+          step.value = argv_[i_++];
+        } else {
+          return wrong(step, "needs a value");
+        }
+        return step;
+      case 'q':
+        step.option = Option::quiet;
+        return step;
+      case 'h':
+        step.option = Option::help;
+        return step;
+      default:
+        break;
+    }
+    // Named as given: "-" for the '-' of "-q-", which "--" would misname, and a character
+    // of UTF-8 whole, its lead byte with the continuation bytes after it.
+    std::size_t size = 2;
+    if (*p == '-') {
+      size = 1;
+    } else if (static_cast<unsigned char>(*p) >= 0xc0) {
+      while (size < 5 && (static_cast<unsigned char>(p[size - 1]) & 0xc0) == 0x80) {
+        spelled_[size] = p[size - 1];
+        ++size;
+      }
+    }
+    step.spelled = std::string_view(spelled_, size);
+    group_ = nullptr;
+    return wrong(step, "unknown option");
+  }
+
+  Step long_option(char* arg, Step step) {
+    step.kind = Step::Kind::option;
+    const std::string_view text = arg + 2;
+    const std::size_t equals = text.find('=');
+    const std::string_view name(text.data(),
+                                equals == std::string_view::npos ? text.size() : equals);
+    step.spelled = std::string_view(arg, name.size() + 2);
+    bool ambiguous = false;
+    const LongOption* found = find_long_option(name, &ambiguous);
+    if (found == nullptr) {
+      step.ambiguous = ambiguous;
+      // An unknown one is named whole, as given: "--=x", "--foo=1".
+      if (!ambiguous) step.spelled = arg;
+      return wrong(step, ambiguous ? "ambiguous option" : "unknown option");
+    }
+    step.option = found->option;
+    if (equals != std::string_view::npos) {
+      if (!found->takes_value) return wrong(step, "takes no value");
+      step.value = arg + 2 + equals + 1;
+    } else if (found->takes_value) {
+      if (i_ == argc_) return wrong(step, "needs a value");
+      step.value = argv_[i_++];
+    }
+    return step;
+  }
+
+  int argc_;
+  char* const* argv_;
+  bool posixly_correct_;
+  int i_ = 1;              // the next argument
+  char* group_ = nullptr;  // the rest of a group of short options
+  int group_index_ = 0;    // the argument that holds the group
+  bool ended_ = false;     // whether every argument from i_ on is an operand
+  char (&spelled_)[8];
+};
+
+// Ends the reading with a usage error made of the parts.
+void refuse(CommandLine* command, std::string_view a, std::string_view b = {},
+            std::string_view c = {}, std::string_view d = {}) {
+  command->request = Request::wrong;
+  command->wrong[0] = a;
+  command->wrong[1] = b;
+  command->wrong[2] = c;
+  command->wrong[3] = d;
+}
+
+// Ends the reading with the usage error that step is, listing the long options that an
+// ambiguous one begins.
+void refuse_step(const Step& step, CommandLine* command) {
+  const std::string_view spelled = step.spelled;
+  if (!step.ambiguous) return refuse(command, spelled, ": ", step.problem);
+  // "ambiguous option; could be --check or --c-source"
+  const std::string_view name(spelled.data() + 2, spelled.size() - 2);
+  char* p = put_text(command->problem, "ambiguous option; could be ");
+  int left = 0;
+  for (const LongOption& candidate : long_options) left += begins(candidate, name) ? 1 : 0;
+  for (const LongOption& candidate : long_options) {
+    if (!begins(candidate, name)) continue;
+    p = put_text(put_text(p, "--"), candidate.name);
+    --left;
+    if (left > 1) p = put_text(p, ", ");
+    if (left == 1) p = put_text(p, " or ");
+  }
+  refuse(command, spelled, ": ",
+         std::string_view(command->problem, static_cast<std::size_t>(p - command->problem)));
+}
+
+// The block that holds the lists of the last command line read.
+void* lists = nullptr;
+
+// Fills the lists of *command, whose counts the first reading found, and with --check its
+// update command; false when the memory for them is lacking.
+bool gather(int argc, char* argv[], bool posixly_correct, CommandLine* command) {
+  std::free(lists);
+  lists = nullptr;
+  const std::size_t values = static_cast<std::size_t>(command->directory_count) +
+                             static_cast<std::size_t>(command->include_count);
+  const std::size_t update_size =
+      command->check ? format_update_command(argc, argv, posixly_correct, nullptr) : 0;
+  if (values == 0 && update_size == 0) return true;
+  lists = std::malloc(values * sizeof(char*) + update_size);
+  if (lists == nullptr) return false;
+  auto** slots = static_cast<char**>(lists);
+  char** directory = slots;
+  char** include = slots + command->directory_count;
+  command->directories = directory;
+  command->includes = include;
+  char spelled[8];
+  Reader reader(argc, argv, posixly_correct, spelled);
+  for (Step step = reader.next(); step.kind != Step::Kind::done; step = reader.next()) {
+    if (step.kind != Step::Kind::option) continue;
+    if (step.option == Option::directory) *directory++ = step.value;
+    if (step.option == Option::include) *include++ = step.value;
+  }
+  if (update_size > 0) {
+    char* text = reinterpret_cast<char*>(slots + values);
+    format_update_command(argc, argv, posixly_correct, text);
+    command->update = std::string_view(text, update_size);
+  }
   return true;
 }
 
-// Ends the reading with a usage error about option.
-void refuse(CommandLine* command, std::string_view option, std::string_view problem) {
-  command->request = Request::wrong;
-  command->wrong_option = option;
-  command->wrong_problem = problem;
-}
-
-// Applies the option, whose value (or nullptr) has been found; false when it ends the
-// reading, as --help and --version do.
-bool apply(Option option, char* value, char* argv[], CommandLine* command) {
-  switch (option) {
+// Checks the value of option, which step gives, and takes it into *command; false when the
+// reading ends, with a usage error or with --help or --version.
+bool apply(const Step& step, CommandLine* command) {
+  std::string_view problem;
+  switch (step.option) {
     case Option::directory:
-      command->directory = value;
+      if (*step.value == '\0') problem = "empty value";
+      ++command->directory_count;
       break;
     case Option::quiet:
       command->quiet = true;
@@ -119,12 +322,11 @@ bool apply(Option option, char* value, char* argv[], CommandLine* command) {
       command->c_source = true;
       break;
     case Option::element_type:
-      command->element_type = value;
+      problem = c_type_problem(step.value);
+      command->element_type = step.value;
       break;
     case Option::include:
-      // Each option has taken at least one slot of argv, so the slot after the ones the
-      // values so far fill has been read already.
-      argv[1 + command->include_count] = value;
+      problem = c_header_problem(step.value);
       ++command->include_count;
       break;
     case Option::help:
@@ -134,81 +336,106 @@ bool apply(Option option, char* value, char* argv[], CommandLine* command) {
       command->request = Request::version;
       return false;
   }
-  return true;
+  if (problem.empty()) return true;
+  Step wrong = step;
+  wrong.problem = problem;
+  refuse_step(wrong, command);
+  return false;
+}
+
+// Shell-quotes text where a shell would read it otherwise: 'my dir', 'it'\''s'.
+template <typename Put>
+void put_quoted(std::string_view text, Put put) {
+  bool plain = !text.empty();
+  for (const char c : text) {
+    const bool safe = is_ascii_letter(c) || (c >= '0' && c <= '9') ||
+                      std::string_view("_@%+=:,./-").find(c) != std::string_view::npos;
+    plain = plain && safe;
+  }
+  if (plain) return put(text);
+  put("'");
+  std::size_t start = 0;
+  for (std::size_t quote = text.find('\''); quote != std::string_view::npos;
+       quote = text.find('\'', start)) {
+    put(std::string_view(text.data() + start, quote - start));
+    put("'\\''");
+    start = quote + 1;
+  }
+  put(std::string_view(text.data() + start, text.size() - start));
+  put("'");
 }
 
 }  // namespace
 
-void read_command_line(int argc, char* argv[], CommandLine* command) {
-  int i = 1;
-  bool seen_element_type = false, seen_include = false;
-  for (; i < argc && is_option(argv[i]); ++i) {
-    char* arg = argv[i];
-    if (std::string_view(arg) == "--") {
-      ++i;
-      break;
-    }
-    if (arg[1] == '-') {
-      const std::string_view text = arg + 2;
-      const std::size_t equals = text.find('=');
-      const std::string_view spelled(
-          arg, equals == std::string_view::npos ? text.size() + 2 : equals + 2);
-      bool ambiguous = false;
-      const LongOption* found =
-          find_long_option(std::string_view(spelled.data() + 2, spelled.size() - 2), &ambiguous);
-      if (found == nullptr)
-        return refuse(command, spelled, ambiguous ? "ambiguous option" : "unknown option");
-      char* value = nullptr;
-      if (equals != std::string_view::npos) {
-        if (!found->takes_value) return refuse(command, spelled, "takes no value");
-        value = arg + 2 + equals + 1;
-      } else if (found->takes_value) {
-        if (i + 1 == argc) return refuse(command, spelled, "needs a value");
-        value = argv[++i];
-      }
-      const bool for_the_pair =
-          found->option == Option::element_type || found->option == Option::include;
-      if (for_the_pair && is_blank(value)) return refuse(command, spelled, "empty value");
-      seen_element_type |= found->option == Option::element_type;
-      seen_include |= found->option == Option::include;
-      if (!apply(found->option, value, argv, command)) return;
+void read_command_line(int argc, char* argv[], bool posixly_correct, CommandLine* command) {
+  // The options, checked as they come, and the first three operands, which are as many as
+  // the rules need.
+  const char* operands[3] = {};
+  int operand_count = 0;
+  Reader reader(argc, argv, posixly_correct, command->spelled);
+  for (Step step = reader.next(); step.kind != Step::Kind::done; step = reader.next()) {
+    if (step.kind == Step::Kind::operand) {
+      if (operand_count < 3) operands[operand_count++] = step.value;
       continue;
     }
-    // A group of short options; -C takes the rest of the group, or else the next argument.
-    for (char* p = arg + 1; *p != '\0'; ++p) {
-      command->wrong_short[0] = '-';
-      command->wrong_short[1] = *p;
-      const std::string_view spelled(command->wrong_short, 2);
-      if (*p == 'C') {
-        char* value = p[1] != '\0' ? p + 1 : nullptr;
-        if (value == nullptr) {
-          if (i + 1 == argc) return refuse(command, spelled, "needs a value");
-          value = argv[++i];
-        }
-        command->directory = value;
-        break;
-      }
-      if (*p == 'q') {
-        command->quiet = true;
-      } else if (*p == 'h') {
-        command->request = Request::help;
-        return;
-      } else {
-        return refuse(command, spelled, "unknown option");
-      }
-    }
+    command->options_given = true;
+    if (step.kind == Step::Kind::wrong) return refuse_step(step, command);
+    if (step.kind == Step::Kind::option && !apply(step, command)) return;
   }
-  if (!command->c_source && seen_element_type)
-    return refuse(command, "--element-type", "needs --c-source");
-  if (!command->c_source && seen_include) return refuse(command, "--include", "needs --c-source");
-  if (argc - i < 2) {
-    command->request = Request::usage;
+
+  // The command lines of the program before it had options.
+  if (!command->options_given) {
+    if (operand_count < 2) return;  // the usage line
+    command->request = Request::table;
+    command->level = operands[0];
+    command->name = operands[1];
+    return;
+  }
+
+  if (!command->c_source && command->element_type != nullptr)
+    return refuse(command, "--element-type", ": ", "needs --c-source");
+  if (!command->c_source && command->include_count > 0)
+    return refuse(command, "--include", ": ", "needs --c-source");
+  if (operand_count == 0) return refuse(command, "missing level and name");
+  if (operand_count == 1) return refuse(command, "missing name after \"", operands[0], "\"");
+  if (operand_count > 2) return refuse(command, "extra operand \"", operands[2], "\"");
+  command->level = operands[0];
+  command->name = operands[1];
+  if (!bw_level_is_plain(command->level))
+    return refuse(command, "level \"", command->level, "\" is not an integer");
+  if (command->c_source && !bw_is_identifier(command->name))
+    return refuse(command, "--c-source: bw_", command->name, " is not a C identifier");
+  if (!gather(argc, argv, posixly_correct, command)) {
+    command->request = Request::no_memory;
     return;
   }
   command->request = Request::table;
-  command->level = argv[i];
-  command->name = argv[i + 1];
-  if (command->include_count > 0) command->includes = argv + 1;
+}
+
+std::size_t format_update_command(int argc, char* const argv[], bool posixly_correct, char* out) {
+  std::size_t size = 0;
+  const auto put = [&](std::string_view piece) {
+    if (out != nullptr && !piece.empty()) std::memcpy(out + size, piece.data(), piece.size());
+    size += piece.size();
+  };
+  put("tabmix");
+  // Every argument is written but those that are a --check option, which takes one whole.
+  int next = 1;
+  const auto put_up_to = [&](int end) {
+    for (; next < end; ++next) {
+      put(" ");
+      put_quoted(argv[next], put);
+    }
+  };
+  char spelled[8];
+  Reader reader(argc, argv, posixly_correct, spelled);
+  for (Step step = reader.next(); step.kind != Step::Kind::done; step = reader.next()) {
+    if (step.kind != Step::Kind::option || step.option != Option::check) continue;
+    put_up_to(step.index);
+    next = step.index + 1;
+  }
+  put_up_to(argc);
+  return size;
 }
 
 void answer(Request request) {

@@ -3,48 +3,67 @@
 #ifndef TABMIX_COMMAND_LINE_H_
 #define TABMIX_COMMAND_LINE_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 /// What a run has been asked to do.
 enum class Request {
-  usage,    ///< fewer than two arguments after the options: print the usage line
-  help,     ///< --help or -h: print the help
-  version,  ///< --version: print the version
-  table,    ///< write (or with --check, compare) the table for the level and the name
-  wrong,    ///< a usage error: an unknown option, a missing value, a missing --c-source
+  usage,      ///< no option and fewer than two operands: print the usage line
+  help,       ///< --help or -h: print the help
+  version,    ///< --version: print the version
+  table,      ///< write (or with --check, compare) the table for the level and the name
+  wrong,      ///< a usage error: an unknown option, a wrong value, a missing operand...
+  no_memory,  ///< the memory for the lists of -C and --include values is lacking
 };
 
-/// The options and arguments of a run, as read_command_line finds them.
+/// The options and operands of a run, as read_command_line finds them.
 struct CommandLine {
   Request request = Request::usage;
-  const char* directory = nullptr;     ///< -C DIR: the directory the name is relative to
+  /// Whether any option was given, "--" included. Without one the command line is read as
+  /// tabmix read it before it had options: the first two operands are the level and the
+  /// name, any level text is read as atoi reads it, and further operands are ignored.
+  bool options_given = false;
   bool quiet = false;                  ///< -q: no trace
   bool check = false;                  ///< --check: compare the files instead of writing them
   bool c_source = false;               ///< --c-source: write bw_NAME.c and bw_NAME.h
   const char* element_type = nullptr;  ///< --element-type, or nullptr for the default
-  char* const* includes = nullptr;     ///< the values of --include, in their order
+  /// The values of -C, in their order: each is entered from the one before.
+  const char* const* directories = nullptr;
+  int directory_count = 0;
+  char* const* includes = nullptr;  ///< the values of --include, in their order
   int include_count = 0;
   const char* level = nullptr;  ///< the level text, with Request::table
   const char* name = nullptr;   ///< the name, with Request::table
-  /// With Request::wrong: the argument at fault (an option as it was given, up to any "=")
-  /// and what is wrong with it, for "tabmix: <option>: <problem>".
-  std::string_view wrong_option;
-  std::string_view wrong_problem;
-  char wrong_short[3] = {};  ///< holds "-x" when wrong_option is a short option in a group
+  /// With --check: the command that would write what the run compares, for the messages
+  /// of a difference (format_update_command).
+  std::string_view update;
+  /// With Request::wrong: the message, "tabmix: " followed by these parts, such as
+  /// "--foo", ": ", "unknown option".
+  std::string_view wrong[4];
+  char spelled[8] = {};   ///< holds a short option named in wrong
+  char problem[160] = {};  ///< holds a problem composed for wrong: the candidates of "--c"
 };
 
-/// Reads the argc arguments of argv, argv[0] being the program, into *command, GNU style:
-/// options come first, and the first argument that is not one, or "--", ends them. An option
-/// begins with '-' and an ASCII letter (short options, which group: "-qC dir", "-Cdir") or
-/// with "--" (long ones, "--opt=VALUE" or "--opt VALUE", any unambiguous prefix of their
-/// names accepted); so "-5", "+3", " 7", "-" and every other text is a level. -h, --help and
-/// --version are answered as soon as they are met, whatever follows them. Then the first two
-/// remaining arguments are the level and the name, and any others are ignored.
-/// The values of --include are gathered into the first slots of argv, from which options
-/// have already been read, as getopt permutes argv: command->includes points there.
-/// *command must be as CommandLine's defaults make it.
-void read_command_line(int argc, char* argv[], CommandLine* command);
+/// Reads the argc arguments of argv, argv[0] being the program, into *command, as GNU
+/// programs read theirs. An argument is an option when it begins with '-' and an ASCII
+/// letter (short options, which group: "-qC dir", "-Cdir") or with "--" (long ones,
+/// "--opt=VALUE" or "--opt VALUE", any unambiguous beginning of their names accepted); so
+/// "-5", "+3", " 7" and "-" are operands. Options may come before, between and after the
+/// operands; "--" ends them, and so does the first operand when posixly_correct is true
+/// (POSIXLY_CORRECT set). -h, --help and --version are answered as soon as they are met.
+/// With no option at all, two or more operands are a table, fewer the usage line. With an
+/// option, exactly the level and the name must follow, the level a plain integer
+/// (bw_level_is_plain), and every value is checked before use; anything else is
+/// Request::wrong. argv is left as it is; the lists in *command stay valid until the next
+/// call. *command must be as CommandLine's defaults make it.
+void read_command_line(int argc, char* argv[], bool posixly_correct, CommandLine* command);
+
+/// Writes into out the command that runs tabmix with the arguments of argv[1] to
+/// argv[argc - 1] but each --check option, each shell-quoted where it needs to be
+/// ("tabmix -C 'my dir' --c-source 5 app"), and returns its length; with out nullptr, only
+/// returns it.
+std::size_t format_update_command(int argc, char* const argv[], bool posixly_correct, char* out);
 
 /// Prints the answer to request, which is usage, help or version, on standard output,
 /// ignoring write errors as the trace does.

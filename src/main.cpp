@@ -2,7 +2,9 @@
 // derived, and writes the table as a C array definition to the file "bw_<name>", or as the
 // pair bw_<name>.c and bw_<name>.h; --check compares those files instead of writing them.
 
+#include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 
 #include "bw_c_source.h"
 #include "bw_level.h"
@@ -17,19 +19,25 @@ int main(int argc, char* argv[]) {
   process_arguments(&argc, &argv);
 
   // A usage error stops the run before anything is printed on standard output or written.
-  // Too few arguments, --help and --version are answered on standard output, and no file
-  // is written.
+  // The usage line, --help and --version are answered on standard output, and no file is
+  // written.
   CommandLine command;
-  read_command_line(argc, argv, &command);
+  read_command_line(argc, argv, std::getenv("POSIXLY_CORRECT") != nullptr, &command);
   if (command.request == Request::wrong) {
-    diagnose({command.wrong_option, ": ", command.wrong_problem});
+    diagnose_usage({command.wrong[0], command.wrong[1], command.wrong[2], command.wrong[3]});
     return 2;
+  }
+  if (command.request == Request::no_memory) {
+    char reason[error_text_size];
+    diagnose({"cannot read the command line: ", error_text(ENOMEM, reason)});
+    return 1;
   }
   if (command.request != Request::table) {
     answer(command.request);
     return 0;
   }
 
+  // A command line without options may give any level text, read as atoi reads it.
   std::int32_t level = 0;
   if (!bw_parse_level(command.level, &level)) {
     diagnose({"level out of range: ", command.level});
@@ -37,19 +45,17 @@ int main(int argc, char* argv[]) {
   }
   if (!bw_level_is_plain(command.level)) warn_level_read_as(command.level, level);
   const char* name = command.name;
-  if (command.c_source && !bw_is_identifier(name)) {
-    diagnose({"--c-source: bw_", name, " is not a C identifier"});
-    return 2;
-  }
   if (command.c_source && bw_c_names_are_reserved(name))
     diagnose({"warning: the names of bw_", name, ".h hold \"__\", which C++ reserves"});
 
-  // From here on the name is taken relative to the directory of -C.
-  if (command.directory != nullptr) {
-    const int error = change_directory(command.directory);
+  // From here on the name is taken relative to the directories of -C, each entered from the
+  // one before.
+  for (int i = 0; i < command.directory_count; ++i) {
+    const int error = change_directory(command.directories[i]);
     if (error != 0) {
       char reason[error_text_size];
-      diagnose({"cannot change to directory ", command.directory, ": ", error_text(error, reason)});
+      diagnose(
+          {"cannot change to directory ", command.directories[i], ": ", error_text(error, reason)});
       return 1;
     }
   }

@@ -133,6 +133,79 @@ TEST(OutputFile, TakesANameThatIsNoUtf8AsItIsAndShowsItAsUtf8) {
   }
 }
 
+TEST(CommandLine, ShowsUnicodeControlsInArgumentsAsEscapes) {
+  const std::string try_help = "Try 'tabmix --help' for more information.\n";
+  const struct {
+    Names args;
+    int status;
+    std::string err;
+  } cases[] = {
+      {{"--c-source", "5",
+        "\xc2\x9b"
+        "2J\xe2\x80\xaex"},
+       2,
+       "tabmix: --c-source: bw_\\u009b2J\\u202ex is not a C identifier\n" + try_help},
+      {{"5", "\xe2\x81\xa6x"}, 0, "tabmix: warning: bw_\\u2066x is not a valid C identifier\n"},
+      {{"-q", "5\xe2\x80\xa8", "x"},
+       2,
+       "tabmix: level \"5\\u2028\" is not an integer\n" + try_help},
+      {{"-C", "\xe2\x80\xaemissing", "5", "x"},
+       1,
+       "tabmix: cannot change to directory \\u202emissing: No such file or directory\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string shown = testing::PrintToString(c.args);
+    ScratchDir dir;
+    const Outcome run = run_tabmix(c.args, dir.path());
+    EXPECT_EQ(run.status, c.status) << shown;
+    EXPECT_EQ(run.err, c.err) << shown;
+  }
+}
+
+TEST(CommandLine, ShowsANameOfManyIllFormedBytesInOneMessage) {
+  // Hundreds of pieces, each ill-formed byte and each control an escape of its own.
+  std::string name, shown;
+  for (int i = 0; i < 60; ++i) {
+    name += "\xff\x1b";
+    shown += "\xef\xbf\xbd\\x1b";
+  }
+  ScratchDir dir;
+  const Outcome run = run_tabmix({"--c-source", "5", name}, dir.path());
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "tabmix: --c-source: bw_" + shown +
+                         " is not a C identifier\nTry 'tabmix --help' for more information.\n");
+  EXPECT_EQ(dir.names(), Names{});
+}
+
+TEST(CommandLine, StopsTheOptionsAtTheFirstOperandUnderPosixlyCorrect) {
+  const struct {
+    Names args;
+    int status;
+    bool traced;
+    const char* err;
+  } cases[] = {
+      {{"5", "x", "-q"}, 0, true, ""},  // no option: "-q" is ignored, as before options
+      {{"-q", "5", "x"}, 0, false, ""},
+      {{"-q", "5", "x", "-C", "d"},
+       2,
+       false,
+       "tabmix: extra operand \"-C\"\nTry 'tabmix --help' for more information.\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string shown = testing::PrintToString(c.args);
+    ScratchDir dir;
+    ChildSetup setup{dir.path()};
+    setup.in_child = [] { setenv("POSIXLY_CORRECT", "1", 1); };
+    std::vector<std::string> argv{TABMIX_BINARY};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const Outcome run = ::run(argv, setup);
+    EXPECT_EQ(run.status, c.status) << shown;
+    EXPECT_EQ(run.out.empty(), !c.traced) << shown;
+    EXPECT_EQ(run.err, c.err) << shown;
+    EXPECT_EQ(dir.names(), c.status == 0 ? Names{"bw_x"} : Names{}) << shown;
+  }
+}
+
 TEST(OutputFailure, ReportsADirectoryTheUserMayNotWrite) {
   ScratchDir bin;
   ScratchDir dir;

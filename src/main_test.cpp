@@ -20,6 +20,8 @@ namespace fs = std::filesystem;
 using Names = std::vector<std::string>;
 
 const char usage[] = "tabmix level(1-10) name\n";
+// The line after every usage error.
+const std::string try_help = "Try 'tabmix --help' for more information.\n";
 
 TEST(CommandLine, PrintsTheUsageLineAloneWithFewerThanTwoArguments) {
   for (const Names& args : {Names{}, Names{"10"}, Names{"x"}}) {
@@ -115,11 +117,17 @@ TEST(CommandLine, GivesEarlierCommandLinesWithoutOptionsTheSameOutputs) {
     const char* file;  // what it writes
     bool warns;        // about the level text
   } cases[] = {
-      {{"7", "app"}, 7, "bw_app", false}, {{"-5", "x"}, -5, "bw_x", false},
-      {{"+3", "x"}, 3, "bw_x", false},    {{" 7", "x"}, 7, "bw_x", false},
-      {{"-", "x"}, 0, "bw_x", true},      {{"-5x", "x"}, -5, "bw_x", true},
-      {{"10", "-q"}, 10, "bw_-q", false}, {{"10", "--"}, 10, "bw_--", false},
-      {{"abc", "-C"}, 0, "bw_-C", true},  {{"10", "x", "--check", "-q"}, 10, "bw_x", false},
+      {{"7", "app"}, 7, "bw_app", false},
+      {{"-5", "x"}, -5, "bw_x", false},
+      {{"+3", "x"}, 3, "bw_x", false},
+      {{" 7", "x"}, 7, "bw_x", false},
+      {{"-", "x"}, 0, "bw_x", true},
+      {{"-5x", "x"}, -5, "bw_x", true},
+      {{"abc", "x"}, 0, "bw_x", true},
+      {{"", "x"}, 0, "bw_x", true},
+      {{"10", "x", "y", "-5", "+", ""}, 10, "bw_x", false},
+      {{"10", "-"}, 10, "bw_-", false},
+      {{"10", "-5"}, 10, "bw_-5", false},
   };
   for (const auto& c : cases) {
     const std::string shown = testing::PrintToString(c.args);
@@ -140,39 +148,122 @@ TEST(CommandLine, GivesEarlierCommandLinesWithoutOptionsTheSameOutputs) {
   }
 }
 
-TEST(CommandLine, RefusesAWrongOptionWithStatus2BeforeAnythingElse) {
+TEST(CommandLine, RefusesAWrongCommandLineWithStatus2BeforeAnythingElse) {
   const struct {
     Names args;
-    const char* err;
+    const char* err;  // the first line; the second tells of --help
   } cases[] = {
       {{"-x", "10", "x"}, "tabmix: -x: unknown option\n"},
       {{"--foo", "10", "x"}, "tabmix: --foo: unknown option\n"},
       {{"-q5", "10", "x"}, "tabmix: -5: unknown option\n"},
+      {{"-q-", "10", "x"}, "tabmix: -: unknown option\n"},
+      {{"--=x", "10", "x"}, "tabmix: --=x: unknown option\n"},
+      {{"--c", "10", "x"}, "tabmix: --c: ambiguous option; could be --check or --c-source\n"},
       {{"--quiet=1", "10", "x"}, "tabmix: --quiet: takes no value\n"},
       {{"-C"}, "tabmix: -C: needs a value\n"},
-      {{"99999999999", "x", "--foo"}, "tabmix: level out of range: 99999999999\n"},
+      {{"99999999999", "x", "--foo"}, "tabmix: --foo: unknown option\n"},
+      // A command line with an option does what it says or nothing.
+      {{"-q"}, "tabmix: missing level and name\n"},
+      {{"--check"}, "tabmix: missing level and name\n"},
+      {{"--check", "-C", "src", "--c-source", "app"}, "tabmix: missing name after \"app\"\n"},
+      {{"10", "-q"}, "tabmix: missing name after \"10\"\n"},
+      {{"--", "10"}, "tabmix: missing name after \"10\"\n"},
+      {{"--check", "-C", "src", "--c-source", "", "app"}, "tabmix: level \"\" is not an integer\n"},
+      {{"--c-source", "app", "7"}, "tabmix: level \"app\" is not an integer\n"},
+      {{"--check", "7x", "x"}, "tabmix: level \"7x\" is not an integer\n"},
+      {{"-q", "7", "x", "y"}, "tabmix: extra operand \"y\"\n"},
+      {{"abc", "-C"}, "tabmix: -C: needs a value\n"},
+      {{"-C", "", "10", "x"}, "tabmix: -C: empty value\n"},
+      {{"--directory=", "10", "x"}, "tabmix: --directory: empty value\n"},
   };
   for (const auto& c : cases) {
     const std::string shown = testing::PrintToString(c.args);
     ScratchDir dir;
     write_file(dir / "bw_x", "old");
     const Outcome run = run_tabmix(c.args, dir.path());
-    EXPECT_EQ(run.status, c.args[0][0] == '-' ? 2 : 1) << shown;
+    EXPECT_EQ(run.status, 2) << shown;
     EXPECT_EQ(run.out, "") << shown;
-    EXPECT_EQ(run.err, c.err) << shown;
+    EXPECT_EQ(run.err, c.err + try_help) << shown;
     EXPECT_EQ(dir.names(), Names{"bw_x"}) << shown;
     EXPECT_EQ(read_file(dir / "bw_x"), "old") << shown;
   }
 }
 
+TEST(CommandLine, TakesOptionsBeforeBetweenAndAfterTheOperands) {
+  const struct {
+    Names args;
+    bool traced;
+    Names files;
+    int status;
+    const char* err;
+  } cases[] = {
+      {{"-q", "7", "app", "--c-source"}, false, {"bw_app.c", "bw_app.h"}, 0, ""},
+      {{"7", "-q", "app"}, false, {"bw_app"}, 0, ""},
+      {{"7", "app", "-q"}, false, {"bw_app"}, 0, ""},
+      {{"7", "app", "--check"}, false, {}, 3, "tabmix: bw_app is missing\n"},
+      {{"-q", "7", "--", "-C"},
+       false,
+       {"bw_-C"},
+       0,
+       "tabmix: warning: bw_-C is not a valid C identifier\n"},
+      {{"--", "7", "app"}, true, {"bw_app"}, 0, ""},
+  };
+  for (const auto& c : cases) {
+    const std::string shown = testing::PrintToString(c.args);
+    ScratchDir dir;
+    const Outcome run = run_tabmix(c.args, dir.path());
+    EXPECT_EQ(run.status, c.status) << shown;
+    EXPECT_EQ(run.out, c.traced ? trace_for(7) : "") << shown;
+    EXPECT_EQ(run.err, c.err) << shown;
+    EXPECT_EQ(dir.names(), c.files) << shown;
+  }
+}
+
+TEST(CommandLine, ShowsControlCharactersInEveryArgumentAsEscapes) {
+  // Each message one line that moves no cursor, whatever the arguments hold (the C1 and
+  // bidirectional controls, which the tests' own command lines spell only on POSIX systems,
+  // in main_posix_test.cpp).
+  const struct {
+    Names args;
+    int status;
+    std::string err;  // all of it, or with a status of 1 the line up to the reason
+  } cases[] = {
+      {{"--c-source", "5", "\x1b]0;owned\a\x1b[2K\rx"},
+       2,
+       "tabmix: --c-source: bw_\\x1b]0;owned\\a\\x1b[2K\\rx is not a C identifier\n" + try_help},
+      {{"5\x1b[2K", "x"}, 0, "tabmix: warning: level \"5\\x1b[2K\" read as 5\n"},
+      {{"-q", "5\n", "x"}, 2, "tabmix: level \"5\\n\" is not an integer\n" + try_help},
+      {{"-q", "5\x7f", "x"}, 2, "tabmix: level \"5\\x7f\" is not an integer\n" + try_help},
+      {{"-q", "5", "x", "\t\v\f"}, 2, "tabmix: extra operand \"\\t\\v\\f\"\n" + try_help},
+      {{"--\x1b[31mred", "5", "x"}, 2, "tabmix: --\\x1b[31mred: unknown option\n" + try_help},
+      {{"-q\a", "5", "x"}, 2, "tabmix: -\\a: unknown option\n" + try_help},
+      {{"-C", "missing\ntabmix: bw_app.c holds the level 7 table, not level 5", "5", "x"},
+       1,
+       "tabmix: cannot change to directory missing\\ntabmix: bw_app.c holds the level 7 table, "
+       "not level 5: "},
+  };
+  for (const auto& c : cases) {
+    const std::string shown = testing::PrintToString(c.args);
+    ScratchDir dir;
+    const Outcome run = run_tabmix(c.args, dir.path());
+    EXPECT_EQ(run.status, c.status) << shown;
+    if (c.status == 1) {
+      // The reason is the system's: no such directory, or on Windows no such name.
+      EXPECT_EQ(run.err.substr(0, c.err.size()), c.err) << shown;
+      EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << shown << ": " << run.err;
+    } else {
+      EXPECT_EQ(run.err, c.err) << shown;
+    }
+    EXPECT_EQ(dir.names(), c.status == 0 ? Names{"bw_" + c.args[1]} : Names{}) << shown;
+  }
+}
+
 TEST(CommandLine, QuietPrintsNoTraceButTheWarnings) {
   ScratchDir dir;
-  const Outcome run = run_tabmix({"-q", "abc", "a-b"}, dir.path());
+  const Outcome run = run_tabmix({"-q", "0", "a-b"}, dir.path());
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err,
-            "tabmix: warning: level \"abc\" read as 0\n"
-            "tabmix: warning: bw_a-b is not a valid C identifier\n");
+  EXPECT_EQ(run.err, "tabmix: warning: bw_a-b is not a valid C identifier\n");
   EXPECT_EQ(read_file(dir / "bw_a-b"), table_for(0, "a-b"));
 }
 
@@ -186,8 +277,10 @@ TEST(Directory, TakesTheNameRelativeToIt) {
       {{"-Cout/sub"}, "x", "out/sub/bw_x"},
       {{"--directory=out"}, "sub/x", "out/bw_sub/x"},
       {{"--directory", "out/sub/.."}, "x", "out/bw_x"},
-      {{"-C", "missing", "-C", "out"}, "x", "out/bw_x"},  // the last one counts
       {{"-C", "."}, "x", "bw_x"},
+      // Each from the one before, as make, tar and git take theirs.
+      {{"-C", "out", "-C", "sub"}, "x", "out/sub/bw_x"},
+      {{"-Cout", "--directory=sub", "-C", ".."}, "x", "out/bw_x"},
   };
   for (const auto& c : cases) {
     const std::string shown = testing::PrintToString(c.options);
@@ -201,33 +294,44 @@ TEST(Directory, TakesTheNameRelativeToIt) {
     EXPECT_EQ(run.out, expected("trace_10")) << shown;
     EXPECT_EQ(read_file(dir / c.file), table_for(10, c.name)) << shown;
   }
-  // An absolute directory.
-  ScratchDir dir, elsewhere;
-  EXPECT_EQ(run_tabmix({"-C", elsewhere.path(), "10", "x"}, dir.path()).status, 0);
-  EXPECT_EQ(dir.names(), Names{});
-  EXPECT_EQ(elsewhere.names(), Names{"bw_x"});
+  // An absolute directory, alone or after another.
+  for (const Names& options : {Names{"-C", ""}, Names{"-C", ".", "-C", ""}}) {
+    ScratchDir dir, elsewhere;
+    Names args = options;
+    args.back() = elsewhere.path();
+    args.insert(args.end(), {"10", "x"});
+    EXPECT_EQ(run_tabmix(args, dir.path()).status, 0) << testing::PrintToString(options);
+    EXPECT_EQ(dir.names(), Names{});
+    EXPECT_EQ(elsewhere.names(), Names{"bw_x"});
+  }
 }
 
 TEST(Directory, ThatCannotBeUsedIsNamedAndNothingIsWritten) {
   const struct {
-    const char* dir;
+    Names options;
+    std::string named;
     std::string reason;
   } cases[] = {
-      {"missing", "No such file or directory"},
-      {"", "No such file or directory"},
-      {"file", "Not a directory"},
+      {{"-C", "missing"}, "missing", "No such file or directory"},
+      {{"-C", "file"}, "file", "Not a directory"},
+      {{"-C", "sub", "-C", "missing"}, "missing", "No such file or directory"},
+      {{"-C", "missing", "-C", "sub"}, "missing", "No such file or directory"},
   };
   for (const auto& c : cases) {
+    const std::string shown = testing::PrintToString(c.options);
     ScratchDir dir;
     write_file(dir / "file", "old");
-    const Outcome run = run_tabmix({"-C", c.dir, "10", "x"}, dir.path());
-    EXPECT_EQ(run.status, 1) << c.dir;
-    EXPECT_EQ(run.out, "") << c.dir;
-    EXPECT_EQ(run.err,
-              "tabmix: cannot change to directory " + std::string(c.dir) + ": " + c.reason + "\n")
-        << c.dir;
-    EXPECT_EQ(dir.names(), Names{"file"}) << c.dir;
-    EXPECT_EQ(read_file(dir / "file"), "old") << c.dir;
+    fs::create_directory(dir / "sub");
+    Names args = c.options;
+    args.insert(args.end(), {"10", "x"});
+    const Outcome run = run_tabmix(args, dir.path());
+    EXPECT_EQ(run.status, 1) << shown;
+    EXPECT_EQ(run.out, "") << shown;
+    EXPECT_EQ(run.err, "tabmix: cannot change to directory " + c.named + ": " + c.reason + "\n")
+        << shown;
+    EXPECT_EQ(dir.names(), (Names{"file", "sub"})) << shown;
+    EXPECT_TRUE(fs::is_empty(dir / "sub")) << shown;
+    EXPECT_EQ(read_file(dir / "file"), "old") << shown;
   }
 }
 
@@ -269,11 +373,26 @@ TEST(CSource, RefusesANameThatIsNoCIdentifierAndItsOptionsWithoutIt) {
   } cases[] = {
       {{"--c-source", "7", "a-b"}, "tabmix: --c-source: bw_a-b is not a C identifier\n"},
       {{"--c-source", "7", "d/x"}, "tabmix: --c-source: bw_d/x is not a C identifier\n"},
-      {{"--c-source", "-", "x.h"},
-       "tabmix: warning: level \"-\" read as 0\n"
-       "tabmix: --c-source: bw_x.h is not a C identifier\n"},
+      {{"--c-source", "99999999999", "x.h"}, "tabmix: --c-source: bw_x.h is not a C identifier\n"},
       {{"--element-type=int", "7", "app"}, "tabmix: --element-type: needs --c-source\n"},
       {{"--include", "a.h", "7", "app"}, "tabmix: --include: needs --c-source\n"},
+      // Values that would not make C, or more C than a type or a header.
+      {{"--c-source", "--element-type=", "7", "app"}, "tabmix: --element-type: empty value\n"},
+      {{"--c-source", "--element-type=\n", "7", "app"}, "tabmix: --element-type: empty value\n"},
+      {{"--c-source", "--element-type", "int\n#define x", "7", "app"},
+       "tabmix: --element-type: a type cannot hold a control character\n"},
+      {{"--c-source", "--element-type=int; int y", "7", "app"},
+       "tabmix: --element-type: a type cannot hold ';'\n"},
+      {{"--c-source", "--element-type=int //", "7", "app"},
+       "tabmix: --element-type: a type cannot hold a comment\n"},
+      {{"--c-source", "--include=", "7", "app"}, "tabmix: --include: empty value\n"},
+      {{"--c-source", "--include=stddef.h>\n#define uint16_t unsigned char\n#include <stddef.h",
+        "7", "app"},
+       "tabmix: --include: a header name cannot hold a control character\n"},
+      {{"--c-source", "--include=<a.h", "7", "app"},
+       "tabmix: --include: a header name in <> must end with '>'\n"},
+      {{"--c-source", "--inc", "\"a\"b.h\"", "7", "app"},
+       "tabmix: --inc: a header name cannot hold '\"'\n"},
   };
   for (const auto& c : cases) {
     const std::string shown = testing::PrintToString(c.args);
@@ -282,7 +401,7 @@ TEST(CSource, RefusesANameThatIsNoCIdentifierAndItsOptionsWithoutIt) {
     const Outcome run = run_tabmix(c.args, dir.path());
     EXPECT_EQ(run.status, 2) << shown;
     EXPECT_EQ(run.out, "") << shown;
-    EXPECT_EQ(run.err, c.err) << shown;
+    EXPECT_EQ(run.err, c.err + try_help) << shown;
     EXPECT_EQ(dir.names(), Names{"bw_d"}) << shown;
     EXPECT_TRUE(fs::is_empty(dir / "bw_d")) << shown;
   }

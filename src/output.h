@@ -15,7 +15,14 @@ constexpr int standard_error = 2;
 /// Returns false with errno set when a write fails.
 bool write_all(int fd, const char* data, std::size_t size);
 
-/// Prints "tabmix: " followed by the parts and a newline to standard error, in one write.
+/// Prints "tabmix: " followed by the parts and a newline to standard error, in one write. The
+/// parts show as valid UTF-8, and a control character in them (a newline, ESC, a
+/// bidirectional override) as an escape, so that the message is one line that moves no
+/// cursor, whatever text of the user's it holds (see for_each_shown_piece).
 void diagnose(std::initializer_list<std::string_view> parts);
+
+/// Prints a usage error as diagnose does, followed by the line
+/// "Try 'tabmix --help' for more information.", in the same write.
+void diagnose_usage(std::initializer_list<std::string_view> parts);
 
 #endif  // TABMIX_OUTPUT_H_

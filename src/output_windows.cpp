@@ -46,26 +46,25 @@ bool write_all(int fd, const char* data, std::size_t size) {
   return true;
 }
 
+namespace {
+
+// What a usage error ends with, as GNU programs print it.
+constexpr std::string_view usage_trailer = "Try 'tabmix --help' for more information.\n";
+
+// Nothing useful can be done when standard error itself fails.
+void write_to_standard_error(std::string_view message) {
+  (void)write_all(standard_error, message.data(), message.size());
+}
+
+}  // namespace
+
+// One write, so that the message is not interleaved with another process's.
 void diagnose(std::initializer_list<std::string_view> parts) {
-  // One write where the message fits the buffer, so that it is not interleaved with
-  // another process's; a longer one goes out in pieces.
-  char message[1024];
-  std::size_t used = 0;
-  bool fits = true;
-  const auto add = [&](std::string_view text) {
-    if (fits && text.size() <= sizeof message - used) {
-      text.copy(message + used, text.size());
-      used += text.size();
-      return;
-    }
-    if (fits) (void)write_all(standard_error, message, used);
-    fits = false;
-    (void)write_all(standard_error, text.data(), text.size());
-  };
-  add("tabmix: ");
-  // A name that is no UTF-8 (an unpaired surrogate's) shows with U+FFFD in its place.
-  for (std::string_view part : parts) for_each_valid_utf8_piece(part, add);
-  add("\n");
-  // Nothing useful can be done when standard error itself fails.
-  if (fits) (void)write_all(standard_error, message, used);
+  auto write = write_to_standard_error;
+  write_message(parts, {}, PieceSink(write));
+}
+
+void diagnose_usage(std::initializer_list<std::string_view> parts) {
+  auto write = write_to_standard_error;
+  write_message(parts, usage_trailer, PieceSink(write));
 }

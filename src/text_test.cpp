@@ -1,6 +1,7 @@
 #include "text.h"
 
 #include <string>
+#include <vector>
 
 #include "gtest/gtest.h"
 
@@ -30,11 +31,96 @@ TEST(ValidUtf8, ReplacesEachIllFormedSequenceOnce) {
       {"\xe8\xa1", r},                      // cut short at the end
       {"\xe8\xa1x\xf0\x9f\x98", r + "x" + r},
       {"\xed\xa0", r},
+      // Lead bytes of code points above U+10FFFF, which UTF-8 never holds.
+      {"\xf5\x80\x80\x80", r + r + r + r},
+      {"a\xf6\xbf", "a" + r + r},
+      {"\xf7\xbf\xbf\xbfz", r + r + r + r + "z"},
   };
   for (const auto& c : cases) {
     std::string shown;
     for_each_valid_utf8_piece(c.text, [&](std::string_view piece) { shown += piece; });
     EXPECT_EQ(shown, c.shown) << c.text;
+  }
+}
+
+TEST(ShownText, EscapesWhatWouldMoveTheCursorAndKeepsTheRest) {
+  const std::string r(replacement_character);
+  const struct {
+    std::string text;
+    std::string shown;
+  } cases[] = {
+      {"bw_x", "bw_x"},
+      {"\xce\xb1\xe8\xa1\xa8 \xe2\x80\xa7\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa",
+       "\xce\xb1\xe8\xa1\xa8 \xe2\x80\xa7\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa"},  // neighbours of
+                                                                                  // those below
+      {"a\nb", "a\\nb"},
+      {"\a\b\t\n\v\f\r", "\\a\\b\\t\\n\\v\\f\\r"},
+      {"\x01\x06\x0e\x1b\x1f\x7f", "\\x01\\x06\\x0e\\x1b\\x1f\\x7f"},
+      {"\x1b]0;owned\a\x1b[2K\rx", "\\x1b]0;owned\\a\\x1b[2K\\rx"},
+      {"\xc2\x80\xc2\x85\xc2\x9b\xc2\x9f\xc2\xa0",
+       "\\u0080\\u0085\\u009b\\u009f\xc2\xa0"},  // C1, then NBSP
+      {"\xe2\x80\xa8\xe2\x80\xa9", "\\u2028\\u2029"},
+      {"\xe2\x80\xaa\xe2\x80\xab\xe2\x80\xac\xe2\x80\xad\xe2\x80\xae",
+       "\\u202a\\u202b\\u202c\\u202d\\u202e"},
+      {"\xe2\x81\xa6\xe2\x81\xa7\xe2\x81\xa8\xe2\x81\xa9", "\\u2066\\u2067\\u2068\\u2069"},
+      {"txt\xe2\x80\xaegpj.exe", "txt\\u202egpj.exe"},
+      // Ill-formed bytes are replaced first: a lone 9B is no C1 control, and an escape
+      // cut short is not one.
+      {"\x9b"
+       "2J",
+       r + "2J"},
+      {"\xe2\x80\n", r + "\\n"},
+      {"\xc2\n", r + "\\n"},
+  };
+  for (const auto& c : cases) {
+    std::string shown;
+    for_each_shown_piece(c.text, [&](std::string_view piece) { shown += piece; });
+    EXPECT_EQ(shown, c.shown) << testing::PrintToString(c.text);
+  }
+}
+
+TEST(Message, IsWrittenInOneCallHoweverManyPiecesItHas) {
+  // A name of dozens of ill-formed bytes and controls makes hundreds of pieces, and one
+  // past the stack's room for the message needs memory of its own.
+  std::string name, shown;
+  for (int i = 0; i < 100; ++i) {
+    name += "\xff\x1b";
+    shown += std::string(replacement_character) + "\\x1b";
+  }
+  const std::string long_name(2000, 'n');
+  const struct {
+    std::vector<std::string_view> parts;
+    std::string_view trailer;
+    std::string written;
+  } cases[] = {
+      {{}, {}, "tabmix: \n"},
+      {{"cannot write bw_", name, ": ", "Is a directory"},
+       {},
+       "tabmix: cannot write bw_" + shown + ": Is a directory\n"},
+      {{"--foo", ": ", "unknown option"},
+       "Try 'tabmix --help' for more information.\n",
+       "tabmix: --foo: unknown option\nTry 'tabmix --help' for more information.\n"},
+      {{"warning: bw_", long_name, name, " is not a valid C identifier"},
+       {},
+       "tabmix: warning: bw_" + long_name + shown + " is not a valid C identifier\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> writes;
+    auto write = [&](std::string_view message) { writes.emplace_back(message); };
+    switch (c.parts.size()) {
+      case 0:
+        write_message({}, c.trailer, PieceSink(write));
+        break;
+      case 3:
+        write_message({c.parts[0], c.parts[1], c.parts[2]}, c.trailer, PieceSink(write));
+        break;
+      default:
+        write_message({c.parts[0], c.parts[1], c.parts[2], c.parts[3]}, c.trailer,
+                      PieceSink(write));
+        break;
+    }
+    ASSERT_EQ(writes.size(), 1U) << c.written.size() << " bytes";
+    EXPECT_EQ(writes[0], c.written);
   }
 }
 

@@ -16,8 +16,9 @@
 #                                    shown with its status, with "shown" the messages shown
 #                                    need only be right. Calls fail on a difference.
 
-# The options, level and name of each run, and what is done before it in its directory,
-# separated by '|'. A status or a message that a document lists needs a case here.
+# The options, level and name of each run, what is done before it in its directory, and any
+# arguments after the name, separated by '|'; a level or a name "(none)" is not given. A
+# status or a message that a document lists needs a case here.
 cases=(
   "|10|x|"                # the table written: 0, nothing on standard error
   "|12abc|x|"             # a level that is not all digits: 0 and a warning
@@ -27,6 +28,14 @@ cases=(
   "|10|y|mkdir bw_y"      # a directory where the table goes: the table cannot be written
   "-C missing|10|x|"      # a directory to work in that is not there
   "--foo|10|x|"           # an unknown option
+  "-C ''|10|x|"           # an empty value
+  "--c-source|10|a-b|"    # with --c-source, a bw_<name> that is no C identifier
+  "--c-source '--include=a>b'|10|x|"  # a header that no #include line takes
+  "-q|(none)|(none)|"     # an option, and neither level nor name
+  "-q|10|(none)|"         # an option, and no name
+  "-q|12abc|x|"           # an option, and a level that is not a plain integer
+  "-q|10|x||y"            # an option, and an operand after the name
+  "--c-source|10|p|mkdir bw_p.c"        # a directory where the pair's definition goes
   "--check|5|x|tabmix 7 x >/dev/null"   # a table of another level than the one checked
   "--check|5|y|mkdir bw_y"              # a directory where the checked table should be
   "--check|5|z|"                        # a checked table that is missing
@@ -34,20 +43,24 @@ cases=(
 )
 
 run_cases() {
-  local tabmix=$1 work=$2 i options level name setup
+  local tabmix=$1 work=$2 i options level name setup after operands
   mkdir -p "$work/bin"
   ln -sf "$tabmix" "$work/bin/tabmix"
   case_command=() case_status=() case_stderr=() case_level=() case_name=()
   for i in "${!cases[@]}"; do
-    IFS='|' read -r options level name setup <<<"${cases[i]}"
+    IFS='|' read -r options level name setup after <<<"${cases[i]}"
     mkdir -p "$work/case$i"
     (cd "$work/case$i" && PATH="$work/bin:$PATH" bash -c "$setup")
+    operands=()
+    [[ $level == "(none)" ]] || operands+=("$level")
+    [[ $name == "(none)" ]] || operands+=("$name")
     set +e
-    # shellcheck disable=SC2086 # the options are words
-    (cd "$work/case$i" && exec "$tabmix" $options "$level" "$name") >/dev/null 2>"$work/case$i.err"
+    # shellcheck disable=SC2086 # the options and the arguments after the name are words
+    (cd "$work/case$i" && eval "exec \"\$tabmix\" $options \"\${operands[@]}\" $after") \
+      >/dev/null 2>"$work/case$i.err"
     case_status[i]=$?
     set -e
-    case_command[i]="tabmix${options:+ $options} $level $name"
+    case_command[i]="tabmix${options:+ $options}${operands[*]:+ ${operands[*]}}${after:+ $after}"
     case_stderr[i]=$(cat "$work/case$i.err")
     case_level[i]=$level
     case_name[i]=$name
