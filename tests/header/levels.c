@@ -2,10 +2,10 @@
  * one level a line, "<level>: <entries in hexadecimal>"; a level whose table tabmix_derive
  * gives otherwise fails the run, named on standard error. levels.h, made by the test,
  * defines SAMPLE(X) as X(<level>) for each level. */
+#include "levels.h"
+
 #include <stdio.h>
 #include <tabmix.h>
-
-#include "levels.h"
 
 #define TABLE(level) TABMIX_TABLE(level),
 #define LEVEL(level) level,

@@ -7,14 +7,11 @@
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
-
 #include <tabmix.h>
 
 #define PAIR(a, pair, group, medium, medium_recip, small, small_recip) \
   {medium, TABMIX_STEP_(medium, small)},
-static const struct {
-  long medium, step;
-} pairs[] = {TABMIX_PAIRS(PAIR, 0)};
+static const struct preset { long medium, step; } pairs[] = {TABMIX_PAIRS(PAIR, 0)};
 
 static long levels[4096];
 static size_t count;
@@ -33,10 +30,11 @@ static int compare(const void* a, const void* b) {
 }
 
 int main(void) {
-  static const long ends[] = {INT32_MIN, INT32_MIN + 1L, -65537, -65536, -32768, -32767, -1,
-                              0,         1,              2,      3,      5,      7,      10,
-                              11,        32766,          32767,  65535,  65536,  INT32_MAX - 1L,
-                              INT32_MAX};
+  /* clang-format off */
+  static const long ends[] = {INT32_MIN, INT32_MIN + 1L, -65537, -65536, -32768, -32767, -1, 0,
+                              1, 2, 3, 5, 7, 10, 11, 32766, 32767, 65535, 65536,
+                              INT32_MAX - 1L, INT32_MAX};
+  /* clang-format on */
   size_t i, k;
   long level;
   for (i = 0; i < sizeof ends / sizeof ends[0]; i++) add(ends[i]);
