@@ -131,3 +131,24 @@ set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack/options.cmake)
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/cpack/pre-build.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/cpack/post-build.cmake)
 include(CPack)
+
+# The Arduino library, for the IDE's "Add .ZIP Library" and arduino-builder's -libraries:
+# tabmix-arduino-<version>.zip in the build directory, made by the arduino-library target.
+# It holds the folder tabmix: library.properties, src/tabmix.h and an example sketch, dated
+# as the packages are (cmake/arduino-library.cmake).
+configure_file(arduino/library.properties.in ${PROJECT_BINARY_DIR}/arduino/library.properties
+               @ONLY)
+set(arduino_zip ${PROJECT_BINARY_DIR}/tabmix-arduino-${PROJECT_VERSION}.zip)
+set(arduino_files
+  library.properties=${PROJECT_BINARY_DIR}/arduino/library.properties
+  src/tabmix.h=${PROJECT_SOURCE_DIR}/include/tabmix.h
+  examples/Tables/Tables.ino=${PROJECT_SOURCE_DIR}/arduino/examples/Tables/Tables.ino)
+set(arduino_sources ${arduino_files})
+list(TRANSFORM arduino_sources REPLACE "^[^=]*=" "")
+add_custom_command(OUTPUT ${arduino_zip}
+  COMMAND ${CMAKE_COMMAND} -DZIP=${arduino_zip} -DSTAGE=${PROJECT_BINARY_DIR}/arduino/stage
+          -DEPOCH=${sources_epoch} "-DFILES=${arduino_files}"
+          -P ${PROJECT_SOURCE_DIR}/cmake/arduino-library.cmake
+  DEPENDS ${arduino_sources} ${PROJECT_SOURCE_DIR}/cmake/arduino-library.cmake
+  COMMENT "Making the Arduino library tabmix-arduino-${PROJECT_VERSION}.zip" VERBATIM)
+add_custom_target(arduino-library DEPENDS ${arduino_zip})
