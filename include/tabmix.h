@@ -77,13 +77,16 @@
 
 /* The derivation, once for every form. A level is reduced modulo 65536 in unsigned
  * arithmetic before it is multiplied, and only the low 16 bits of a value are kept, so
- * nothing overflows for any level, and an int of 16 bits gives the same table. */
+ * nothing overflows for any level. tabmix_derive computes in unsigned int, whose products
+ * may wrap where it has 16 bits, which leaves their low 16 bits as they are; the constant
+ * forms compute in uint32_t, where nothing wraps, as a compiler may warn of a constant that
+ * does (sdcc). */
 #ifdef __cplusplus
 #define TABMIX_CAST_(type, x) static_cast<type>(x)
 #else
 #define TABMIX_CAST_(type, x) ((type)(x))
 #endif
-#define TABMIX_LEVEL16_(level) (TABMIX_CAST_(unsigned, level) & 0xFFFFu)
+#define TABMIX_LEVEL16_(type, level) (TABMIX_CAST_(type, level) & 0xFFFFu)
 /* The tenth of the distance, truncated; positive, at most 426, for every pair. */
 #define TABMIX_STEP_(medium, small) (((small) - (medium)) / 10)
 #define TABMIX_VALUE_(medium, step, level16) (((medium) + (step) * (level16)) & 0xFFFFu)
@@ -98,7 +101,7 @@
 #define TABMIX_PRESET_PAIR_(a, pair, group, medium, medium_recip, small, small_recip) \
   medium, TABMIX_STEP_(medium, small),
 #define TABMIX_VALUE_OF_(level, medium, small) \
-  TABMIX_VALUE_(medium, TABMIX_STEP_(medium, small), TABMIX_LEVEL16_(level))
+  TABMIX_VALUE_(medium, TABMIX_STEP_(medium, small), TABMIX_LEVEL16_(uint32_t, level))
 #define TABMIX_LEVEL_PAIR_(level, pair, group, medium, medium_recip, small, small_recip) \
   TABMIX_CAST_(uint16_t, TABMIX_VALUE_OF_(level, medium, small)),                        \
       TABMIX_CAST_(uint16_t, TABMIX_RECIPROCAL_(TABMIX_VALUE_OF_(level, medium, small))),
@@ -139,7 +142,7 @@ static inline void tabmix_derive(int32_t level, uint16_t out[TABMIX_LENGTH]) {
   /* Each pair's medium value and step. */
   static const uint16_t TABMIX_FLASH presets[TABMIX_LENGTH] = {
       TABMIX_PAIRS(TABMIX_PRESET_PAIR_, 0)};
-  const unsigned level16 = TABMIX_LEVEL16_(level);
+  const unsigned level16 = TABMIX_LEVEL16_(unsigned, level);
   unsigned i;
   for (i = 0; i < TABMIX_LENGTH; i += 2) {
     const unsigned value =
