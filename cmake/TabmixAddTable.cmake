@@ -425,7 +425,7 @@ function(_tabmix_host_program target emulator program_var)
     endif()
   endif()
 
-  file(GLOB_RECURSE sources "${source_dir}/src/*")
+  file(GLOB_RECURSE sources "${source_dir}/src/*" "${source_dir}/include/*")
   set(stamp "${host}/tabmix.stamp")
   add_custom_command(
     OUTPUT "${stamp}"

@@ -1,6 +1,7 @@
-# Installing tabmix and making its packages: the program, its manual page and a CMake
-# package for find_package(tabmix); and the Debian package and tarball of the package
-# target, which also hold a copyright file and a change log in Debian's formats.
+# Installing tabmix and making its packages: the program, its manual page, the header
+# tabmix.h, a CMake package for find_package(tabmix) and a pkg-config file; and the Debian
+# package and tarball of the package target, which also hold a copyright file and a change
+# log in Debian's formats.
 
 # Whoever makes the packages signs them: this setting, or else DEBFULLNAME and DEBEMAIL in
 # the environment of the package target, as Debian's own tools take them. There is no
@@ -8,11 +9,37 @@
 set(TABMIX_MAINTAINER "" CACHE STRING
     "Maintainer of the Debian package, who also signs its change log (\"Name <address>\")")
 
-# The program, its manual page and a CMake package for find_package(tabmix).
+# The program, its manual page, the header and a CMake package for find_package(tabmix),
+# whose tabmix::header names the header's directory.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 set(TABMIX_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/tabmix)
 install(TARGETS tabmix EXPORT tabmixTargets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS tabmix_header EXPORT tabmixTargets INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES include/tabmix.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+
+# pkg-config's file, for Make and Meson: the header alone, so it goes with the other
+# architecture-independent files. It finds the header relative to its own directory, so
+# that it holds wherever the files are installed or unpacked (a staged install, the
+# relocatable tarball); an absolute directory is named as it is.
+set(pc_dir ${CMAKE_INSTALL_DATADIR}/pkgconfig)
+if(IS_ABSOLUTE "${CMAKE_INSTALL_INCLUDEDIR}")
+  set(pc_includedir "${CMAKE_INSTALL_INCLUDEDIR}")
+else()
+  cmake_path(ABSOLUTE_PATH pc_dir BASE_DIRECTORY /prefix OUTPUT_VARIABLE pc_from)
+  cmake_path(ABSOLUTE_PATH CMAKE_INSTALL_INCLUDEDIR BASE_DIRECTORY /prefix OUTPUT_VARIABLE pc_to)
+  file(RELATIVE_PATH pc_includedir "${pc_from}" "${pc_to}")
+  set(pc_includedir "\${pcfiledir}/${pc_includedir}")
+endif()
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/tabmix.pc @ONLY CONTENT [[
+includedir=@pc_includedir@
+
+Name: tabmix
+Description: tabmix.h, which derives the tables of tabmix in C and C++ with no generator step
+Version: @PROJECT_VERSION@
+Cflags: -I${includedir}
+]])
+install(FILES ${PROJECT_BINARY_DIR}/tabmix.pc DESTINATION ${pc_dir})
 
 # The manual page is installed compressed, as distributions ship it; -n leaves the name
 # and time out, so the same sources give the same bytes.
@@ -117,3 +144,24 @@ set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack/options.cmake)
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/cpack/pre-build.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/cpack/post-build.cmake)
 include(CPack)
+
+# The Arduino library, for the IDE's "Add .ZIP Library" and arduino-builder's -libraries:
+# tabmix-arduino-<version>.zip in the build directory, made by the arduino-library target.
+# It holds the folder tabmix: library.properties, src/tabmix.h and an example sketch, dated
+# as the packages are (cmake/arduino-library.cmake).
+configure_file(arduino/library.properties.in ${PROJECT_BINARY_DIR}/arduino/library.properties
+               @ONLY)
+set(arduino_zip ${PROJECT_BINARY_DIR}/tabmix-arduino-${PROJECT_VERSION}.zip)
+set(arduino_files
+  library.properties=${PROJECT_BINARY_DIR}/arduino/library.properties
+  src/tabmix.h=${PROJECT_SOURCE_DIR}/include/tabmix.h
+  examples/Tables/Tables.ino=${PROJECT_SOURCE_DIR}/arduino/examples/Tables/Tables.ino)
+set(arduino_sources ${arduino_files})
+list(TRANSFORM arduino_sources REPLACE "^[^=]*=" "")
+add_custom_command(OUTPUT ${arduino_zip}
+  COMMAND ${CMAKE_COMMAND} -DZIP=${arduino_zip} -DSTAGE=${PROJECT_BINARY_DIR}/arduino/stage
+          -DEPOCH=${sources_epoch} "-DFILES=${arduino_files}"
+          -P ${PROJECT_SOURCE_DIR}/cmake/arduino-library.cmake
+  DEPENDS ${arduino_sources} ${PROJECT_SOURCE_DIR}/cmake/arduino-library.cmake
+  COMMENT "Making the Arduino library tabmix-arduino-${PROJECT_VERSION}.zip" VERBATIM)
+add_custom_target(arduino-library DEPENDS ${arduino_zip})

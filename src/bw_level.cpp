@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "tabmix.h"
 #include "text.h"
 
 bool bw_parse_level(const char* text, std::int32_t* level) {
@@ -30,24 +31,10 @@ bool bw_level_is_plain(const char* text) {
   return text != digits && *text == '\0';
 }
 
-u16 bw_reciprocal(u16 v) {
-  if (v == 0) return 0;
-  return static_cast<u16>(262144U / v);
-}
+// The arithmetic is the public header's, which firmware uses to derive the same tables.
+u16 bw_reciprocal(u16 v) { return static_cast<u16>(TABMIX_RECIPROCAL_(v)); }
 
-void bw_derive_level(std::int32_t level) {
-  for (std::size_t i = 0; i < bw_entries; i += 2) {
-    const std::int32_t a = bw_small[i];
-    const std::int32_t b = bw_medium[i];
-    // The step is truncated before it is multiplied, so every level moves by whole steps.
-    const std::int32_t step = (a - b) / 10;
-    // step * level reaches about 2^44 at the ends of the level range; in 64 bits nothing can
-    // overflow, and the low 16 bits are those of the same sum in 32-bit arithmetic.
-    const auto value = static_cast<u16>(b + std::int64_t{step} * level);
-    bw_new[i] = value;
-    bw_new[i + 1] = bw_reciprocal(value);
-  }
-}
+void bw_derive_level(std::int32_t level) { tabmix_derive(level, bw_new); }
 
 std::size_t bw_format_trace(char* out) {
   char* p = out;
