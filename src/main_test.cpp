@@ -308,20 +308,29 @@ TEST(CSource, WarnsOfNamesThatCxxReservesAndWritesThePairAllTheSame) {
   }
 }
 
-TEST(CSource, WritesTheHeaderFirstAndARunAgainMendsAPairLeftHalfNew) {
-  ScratchDir dir;
-  write_file(dir / "bw_app.h", "old");
-  fs::create_directory(dir / "bw_app.c");  // in the way of the definition
-  const Outcome run = run_tabmix({"-q", "--c-source", "7", "app"}, dir.path());
-  EXPECT_EQ(run.status, failed_run_status);
-  EXPECT_EQ(run.err, "tabmix: cannot write bw_app.c: Is a directory\n");
-  EXPECT_EQ(dir.names(), (Names{"bw_app.c", "bw_app.h"}));
-  EXPECT_EQ(read_file(dir / "bw_app.h"), expected("bw_app_7.h"));
-
-  fs::remove(dir / "bw_app.c");
-  EXPECT_EQ(run_tabmix({"-q", "--c-source", "7", "app"}, dir.path()).status, 0);
-  EXPECT_EQ(read_file(dir / "bw_app.c"), expected("bw_app_7.c"));
-  EXPECT_EQ(dir.names(), (Names{"bw_app.c", "bw_app.h"}));
+TEST(CSource, ReplacesNeitherFileWhenEitherCannotBeWritten) {
+  // Both files are written in full before either takes its place: a directory in the way
+  // of either one stops the run with the old pair as it was, the header's before the
+  // definition is written at all.
+  const struct {
+    const char* directory;  // in the way
+    const char* old;        // the other file of the pair, which stays
+    const char* err;
+  } cases[] = {
+      {"bw_app.h", "bw_app.c", "tabmix: cannot write bw_app.h: Is a directory\n"},
+      {"bw_app.c", "bw_app.h", "tabmix: cannot write bw_app.c: Is a directory\n"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    fs::create_directory(dir / c.directory);
+    write_file(dir / c.old, "old");
+    const Outcome run = run_tabmix({"-q", "--c-source", "7", "app"}, dir.path());
+    EXPECT_EQ(run.status, failed_run_status) << c.directory;
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(dir.names(), (Names{"bw_app.c", "bw_app.h"})) << c.directory;
+    EXPECT_EQ(read_file(dir / c.old), "old") << c.directory;
+    EXPECT_TRUE(fs::is_empty(dir / c.directory)) << c.directory;
+  }
 }
 
 // The header and the definition that --c-source writes for level and name.
