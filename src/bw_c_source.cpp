@@ -234,6 +234,7 @@ int bw_check_c_source(const CSource& source) {
   file.path = std::string_view(path, path_size - 1);
   file.context = &source;
   file.level_of = bw_c_source_level;
+  file.update = source.update;
   *put_text(suffix, ".c") = '\0';
   // No run replaces the pair while it is compared, so that it is never seen half replaced.
   DirectoryLock lock;

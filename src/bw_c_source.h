@@ -15,6 +15,9 @@ struct CSource {
   std::string_view element_type = "const uint16_t";
   char* const* includes = nullptr;  ///< headers the declaration needs, each "#include <h>"
   int include_count = 0;
+  /// The command that would write the pair, which --check's messages of a difference end
+  /// with; empty for none.
+  std::string_view update;
 };
 
 /// Tells whether the names of the pair for name (bw_<name>, BW_<NAME>_H ...) hold "__",

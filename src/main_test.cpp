@@ -389,7 +389,7 @@ TEST(Check, TellsACurrentFileFromAStaleOneAndTouchesNothing) {
       {{{"bw_x", table_for(5, "x") + "\n"}},
        {"--check", "5", "x"},
        3,
-       "tabmix: bw_x differs from the level 5 table at line 25\n"},
+       "tabmix: bw_x holds the level 5 table and more after it, from line 25\n"},
       {{}, {"--check", "5", "x"}, 3, "tabmix: bw_x is missing\n"},
       {{{"bw_y", table_for(5, "y")}}, {"--check", "5", "x"}, 3, "tabmix: bw_x is missing\n"},
       {{{"out/bw_x", table_for(5, "x")}}, {"-C", "out", "--check", "5", "x"}, 0, ""},
@@ -464,7 +464,7 @@ TEST(Check, ReportsAFileItCannotReadAsAnError) {
   const Outcome run = run_tabmix({"--check", "5", "x"}, dir.path());
   EXPECT_EQ(run.status, failed_run_status);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "tabmix: cannot read bw_x: Is a directory\n");
+  EXPECT_EQ(run.err, "tabmix: bw_x is not a regular file\n");
 }
 
 TEST(CommandLine, RefusesALevelOutsideThe32BitRangeBeforeAnythingElse) {

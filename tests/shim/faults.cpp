@@ -18,7 +18,9 @@
 //       of a descriptor (AT_EMPTY_PATH), "path <from>\n" for one of a name;
 //   TABMIX_SHIM_LOCKS=<file>
 //       each flock appends "flock <operation>\n" before it is made, so that a test can
-//       tell that the program waits for a lock.
+//       tell that the program waits for a lock;
+//   TABMIX_SHIM_OPENS=<file>
+//       each open and openat appends "<path>\n" of the name it opens.
 //
 // The calls are "write" and "close" (of a file other than standard input, output and error),
 // "fchmod", "linkat", "flink" (linkat of a descriptor, AT_EMPTY_PATH, before "linkat" applies
@@ -26,8 +28,8 @@
 // applies to it), "renameat", "flock", and "tmpfile" (openat of an unnamed
 // file).
 
-// The shim defines openat and openat64 each under its own name, which the headers would
-// merge for large files.
+// The shim defines open and open64, openat and openat64, each under its own name, which the
+// headers would merge for large files.
 #undef _FILE_OFFSET_BITS
 #undef _TIME_BITS
 
@@ -105,11 +107,16 @@ int real_close(int fd) {
   return real(fd);
 }
 
+int real_open(const char* path, int flags, mode_t mode) {
+  static const auto real = next<int (*)(const char*, int, ...)>("open");
+  return real(path, flags, mode);
+}
+
 // Appends line to the file that the setting named names, if it is set.
 void append_to(const char* setting, const char* line, int size) {
   const char* path = std::getenv(setting);
   if (path == nullptr) return;
-  const int out = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  const int out = real_open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (out < 0) return;
   if (real_write(out, line, static_cast<size_t>(size)) != size) std::abort();
   real_close(out);
@@ -187,12 +194,23 @@ extern "C" int flock(int fd, int operation) {
 
 namespace {
 
+// The mode of an open call, there when the file may be created.
+mode_t mode_of(int flags, va_list args) {
+  return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE
+             ? static_cast<mode_t>(va_arg(args, unsigned))
+             : 0;
+}
+
+void report_open(const char* path) {
+  if (std::getenv("TABMIX_SHIM_OPENS") == nullptr) return;
+  char line[512];
+  append_to("TABMIX_SHIM_OPENS", line, std::snprintf(line, sizeof line, "%.500s\n", path));
+}
+
 int open_at(const char* name, int dir, const char* path, int flags, va_list args) {
   const auto real = next<int (*)(int, const char*, int, ...)>(name);
-  // The mode is there when the file may be created.
-  const mode_t mode = (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE
-                          ? static_cast<mode_t>(va_arg(args, unsigned))
-                          : 0;
+  const mode_t mode = mode_of(flags, args);
+  report_open(path);
   static unsigned calls = 0;
   if ((flags & O_TMPFILE) == O_TMPFILE && fault_at("tmpfile", calls)) return -1;
   return real(dir, path, flags, mode);
@@ -212,6 +230,33 @@ extern "C" int openat64(int dir, const char* path, int flags, ...) {
   va_list args;
   va_start(args, flags);
   const int fd = open_at("openat64", dir, path, flags, args);
+  va_end(args);
+  return fd;
+}
+
+namespace {
+
+int open_path(const char* name, const char* path, int flags, va_list args) {
+  const auto real = next<int (*)(const char*, int, ...)>(name);
+  const mode_t mode = mode_of(flags, args);
+  report_open(path);
+  return real(path, flags, mode);
+}
+
+}  // namespace
+
+extern "C" int open(const char* path, int flags, ...) {
+  va_list args;
+  va_start(args, flags);
+  const int fd = open_path("open", path, flags, args);
+  va_end(args);
+  return fd;
+}
+
+extern "C" int open64(const char* path, int flags, ...) {
+  va_list args;
+  va_start(args, flags);
+  const int fd = open_path("open64", path, flags, args);
   va_end(args);
   return fd;
 }
