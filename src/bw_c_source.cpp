@@ -9,6 +9,7 @@
 #include "bw_level.h"
 #include "bw_tables.h"
 #include "c_text.h"
+#include "directory_lock.h"
 #include "error_text.h"
 #include "output.h"
 #include "replace_file.h"
@@ -80,27 +81,46 @@ std::size_t definition_for_check(const void* context, std::int32_t level, char* 
   return bw_format_c_definition(source, out);
 }
 
-// Writes the text that format composes to the file "bw_" + name + suffix.
-int write_file(const CSource& source, std::string_view suffix,
-               std::size_t (*format)(const CSource&, char*)) {
-  const std::size_t path_size = sizeof "bw_" + source.name.size() + suffix.size();
-  const std::size_t text_size = format(source, nullptr);
-  // One block holds the file name and the file's text.
-  char* block = static_cast<char*>(std::malloc(path_size + text_size));
-  int error = ENOMEM;
-  if (block != nullptr) {
-    char* path = block;
-    *put_text(put_text(put_text(path, "bw_"), source.name), suffix) = '\0';
-    char* data = block + path_size;
-    error = replace_file(path, data, format(source, data));
-    std::free(block);
+// The pair's files in the order they are written: the header, then the definition.
+struct PairFile {
+  std::string_view suffix;
+  std::size_t (*format)(const CSource&, char*);
+};
+constexpr PairFile pair_files[] = {{".h", bw_format_c_header}, {".c", bw_format_c_definition}};
+constexpr int header = 0, definition = 1;
+
+// Why the pair could not be written: the step that failed, the file it failed for, and why
+// the header could not be put back after it (0 when it was, or needed not be).
+struct PairFailure {
+  int error = 0;
+  int file = header;
+  int restore_error = 0;
+};
+
+// Replaces the files at paths with texts: both written in full before either takes its
+// place, with the header's old file kept aside until the definition is in place, and
+// signals held back meanwhile.
+PairFailure replace_pair(char* const (&paths)[2], const std::string_view (&texts)[2]) {
+  PairFailure failure;
+  failure.error = begin_replacements();
+  if (failure.error != 0) return failure;
+  Replacement* files[2] = {};
+  for (const int i : {header, definition}) {
+    if (failure.error != 0) break;
+    failure.file = i;
+    failure.error = prepare_replacement(paths[i], texts[i].data(), texts[i].size(), &files[i]);
   }
-  if (error != 0) {
-    char reason[error_text_size];
-    diagnose({"cannot write bw_", source.name, suffix, ": ", error_text(error, reason)});
-    return -1;
+  for (const int i : {header, definition}) {
+    if (failure.error != 0) break;
+    failure.file = i;
+    failure.error = commit_replacement(files[i], i == header);
+    // The header is in place already: the old one goes back.
+    if (failure.error != 0 && i == definition)
+      failure.restore_error = restore_replacement(files[header]);
   }
-  return 0;
+  for (Replacement* file : files) end_replacement(file);
+  end_replacements();
+  return failure;
 }
 
 }  // namespace
@@ -162,8 +182,37 @@ std::size_t bw_format_c_definition(const CSource& source, char* out) {
 }
 
 int bw_write_c_source(const CSource& source) {
-  if (write_file(source, ".h", bw_format_c_header) != 0) return -1;
-  return write_file(source, ".c", bw_format_c_definition);
+  // One block: the two zero-terminated file names, then the two texts.
+  const std::size_t path_size = sizeof "bw_.h" + source.name.size();
+  std::size_t text_sizes[2] = {};
+  for (int i : {header, definition}) text_sizes[i] = pair_files[i].format(source, nullptr);
+  char* block = static_cast<char*>(std::malloc(2 * path_size + text_sizes[0] + text_sizes[1]));
+  PairFailure failure;
+  failure.error = ENOMEM;
+  if (block != nullptr) {
+    char* const paths[2] = {block, block + path_size};
+    std::string_view texts[2];
+    char* text = block + 2 * path_size;
+    for (int i : {header, definition}) {
+      *put_text(put_text(put_text(paths[i], "bw_"), source.name), pair_files[i].suffix) = '\0';
+      texts[i] = std::string_view(text, pair_files[i].format(source, text));
+      text += texts[i].size();
+    }
+    // Another run on the pair waits for this one, and this one for it.
+    DirectoryLock lock;
+    (void)lock_directory(paths[header], LockKind::exclusive, &lock);
+    failure = replace_pair(paths, texts);
+    unlock_directory(&lock);
+    std::free(block);
+  }
+  if (failure.error == 0) return 0;
+  char reason[error_text_size];
+  diagnose({"cannot write bw_", source.name, pair_files[failure.file].suffix, ": ",
+            error_text(failure.error, reason)});
+  if (failure.restore_error != 0)
+    diagnose({"cannot put back the old bw_", source.name, pair_files[header].suffix, ": ",
+              error_text(failure.restore_error, reason)});
+  return -1;
 }
 
 bool bw_c_source_level(std::string_view text, std::int32_t* level) {
@@ -181,7 +230,7 @@ bool bw_c_source_level(std::string_view text, std::int32_t* level) {
 }
 
 int bw_check_c_source(const CSource& source) {
-  const std::size_t path_size = sizeof "bw_" + source.name.size() + 2;
+  const std::size_t path_size = sizeof "bw_.c" + source.name.size();
   char* path = static_cast<char*>(std::malloc(path_size));
   if (path == nullptr) {
     char reason[error_text_size];
@@ -193,7 +242,11 @@ int bw_check_c_source(const CSource& source) {
   file.path = std::string_view(path, path_size - 1);
   file.context = &source;
   file.level_of = bw_c_source_level;
-  put_text(suffix, ".c");
+  file.update = source.update;
+  *put_text(suffix, ".c") = '\0';
+  // No run replaces the pair while it is compared, so that it is never seen half replaced.
+  DirectoryLock lock;
+  (void)lock_directory(path, LockKind::shared, &lock);
   file.kind = "table";
   file.format = definition_for_check;
   int status = bw_check_file(file, source.level);
@@ -203,6 +256,7 @@ int bw_check_c_source(const CSource& source) {
     file.format = header_for_check;
     status = bw_check_file(file, source.level);
   }
+  unlock_directory(&lock);
   std::free(path);
   return status;
 }

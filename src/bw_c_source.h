@@ -16,6 +16,9 @@ struct CSource {
   /// Headers the declaration needs, each "#include <h>", or as written when <h> or "h".
   char* const* includes = nullptr;
   int include_count = 0;
+  /// The command that would write the pair, which --check's messages of a difference end
+  /// with; empty for none.
+  std::string_view update;
 };
 
 /// Tells whether the names of the pair for name (bw_<name>, BW_<NAME>_H ...) hold "__",
@@ -33,15 +36,21 @@ std::size_t bw_format_c_header(const CSource& source, char* out);
 /// The definition of the array holding bw_new, which includes only the header.
 std::size_t bw_format_c_definition(const CSource& source, char* out);
 
-/// Writes bw_<name>.h, then bw_<name>.c, relative to the current directory, each replaced
-/// whole as replace_file does. Returns 0, or -1 after printing why on standard error.
+/// Writes bw_<name>.h and bw_<name>.c, relative to the current directory, as one: each is
+/// replaced whole as replace_file does, both are written in full before either takes its
+/// place, signals are held back from the first temporary file to the last rename, and a
+/// header already in place is put back when the definition cannot follow it. Runs that
+/// write or check the pair in the same directory wait for each other (lock_directory);
+/// where no lock can be had, the run goes on without. Returns 0, or -1 after printing why on
+/// standard error.
 int bw_write_c_source(const CSource& source);
 
 /// The level that a file of the pair names in its first comment; false when it names none.
 bool bw_c_source_level(std::string_view text, std::int32_t* level);
 
 /// Compares bw_<name>.c, then bw_<name>.h, with what bw_write_c_source writes, as
-/// bw_check_file does, up to the first that differs. Returns 0, bw_check_differs or -1.
+/// bw_check_file does, up to the first that differs, while no run writes the pair (the
+/// shared lock_directory). Returns 0, bw_check_differs or -1.
 int bw_check_c_source(const CSource& source);
 
 #endif  // TABMIX_BW_C_SOURCE_H_

@@ -78,4 +78,33 @@ TEST(FormatCSource, GivesTheElementTypeToBothAndTheIncludesToTheHeaderInTheirOrd
       << c;
 }
 
+TEST(CSourceLevel, IsReadFromTheFirstCommentAlone) {
+  // Of a file that --check finds: any first line, damaged ones too, with a level word of any
+  // length (the word is read into a buffer of 12 characters).
+  const std::string tail = " table of tabmix, 42 pairs of a value and its reciprocal. */\n";
+  const struct {
+    std::string text;
+    bool found;
+    std::int32_t level;
+  } cases[] = {
+      {"/* bw_app.c: the level 7" + tail, true, 7},
+      {"/* bw_app.h: the level -2147483648" + tail, true, -2147483647 - 1},
+      {"/* bw_app.c: the level 2147483648" + tail, false, 0},
+      {"/* bw_app.c: the level 123456789012" + tail, false, 0},
+      {"/* bw_app.c: the level -12345678901" + tail, false, 0},
+      {"/* bw_app.c: the level " + std::string(200, '9') + tail, false, 0},
+      {"/* bw_app.c: the level 7x" + tail, false, 0},
+      {"/* bw_app.c: the level " + tail, false, 0},
+      {"/* bw_app.c: the level 7", false, 0},
+      {"/* bw_app.c */\n/* bw_app.c: the level 7" + tail, false, 0},
+  };
+  for (const auto& c : cases) {
+    std::int32_t level = 0;
+    EXPECT_EQ(bw_c_source_level(c.text, &level), c.found) << c.text;
+    if (c.found) {
+      EXPECT_EQ(level, c.level) << c.text;
+    }
+  }
+}
+
 }  // namespace

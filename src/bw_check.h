@@ -20,13 +20,19 @@ struct CheckedFile {
   const void* context = nullptr;
   /// Tells, from the text of such a file, which level's file it seems to be.
   bool (*level_of)(std::string_view text, std::int32_t* level) = nullptr;
+  /// The command that would write the file as the run wants it, which the messages of a
+  /// difference end with ("; to update, run: <update>"); empty for none.
+  std::string_view update;
 };
 
 /// Compares the file with what format writes for level, whose table bw_new holds (and holds
-/// again on return). Returns 0 when they are the same bytes. Otherwise prints on standard
-/// error what differs first and returns bw_check_differs: that the file is missing, that it
-/// is exactly another level's file (level_of tells which), or the line where it first
-/// differs. Returns -1 after printing why when the file cannot be read.
+/// again on return). Reads only a regular file (or what a symbolic link leads to), without
+/// opening anything else. Returns 0 when they are the same bytes. Otherwise prints on
+/// standard error what differs first and returns bw_check_differs: that the file is
+/// missing; that it holds a level's file (the one asked for, or another that level_of
+/// tells) with CR LF line ends, without its final newline or with more after it; or the
+/// line where it first differs. Returns -1 after printing why when the file is not a
+/// regular file or cannot be read.
 int bw_check_file(const CheckedFile& file, std::int32_t level);
 
 #endif  // TABMIX_BW_CHECK_H_

@@ -102,7 +102,7 @@ bool bw_source_level(std::string_view text, std::int32_t* level) {
   return true;
 }
 
-int bw_check_source(const char* name, std::int32_t level) {
+int bw_check_source(const char* name, std::int32_t level, std::string_view update) {
   const std::string_view text_name = name;
   const std::size_t path_size = sizeof "bw_" + text_name.size();
   char* path = static_cast<char*>(std::malloc(path_size));
@@ -118,6 +118,7 @@ int bw_check_source(const char* name, std::int32_t level) {
   file.format = format_for_check;
   file.context = &text_name;
   file.level_of = bw_source_level;
+  file.update = update;
   const int status = bw_check_file(file, level);
   std::free(path);
   return status;

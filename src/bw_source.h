@@ -33,7 +33,8 @@ int bw_write_source(const char* name);
 bool bw_source_level(std::string_view text, std::int32_t* level);
 
 /// Compares the file "bw_" + name with the array definition of level, whose table bw_new
-/// holds, as bw_check_file does. Returns 0, bw_check_differs or -1.
-int bw_check_source(const char* name, std::int32_t level);
+/// holds, as bw_check_file does; the messages of a difference end with update, the command
+/// that would write the file, unless it is empty. Returns 0, bw_check_differs or -1.
+int bw_check_source(const char* name, std::int32_t level, std::string_view update = {});
 
 #endif  // TABMIX_BW_SOURCE_H_

@@ -76,9 +76,10 @@ int main(int argc, char* argv[]) {
     if (command.element_type != nullptr) source.element_type = command.element_type;
     source.includes = command.includes;
     source.include_count = command.include_count;
+    source.update = command.update;
     return command.check ? bw_check_c_source(source) : bw_write_c_source(source);
   }
-  if (command.check) return bw_check_source(name, level);
+  if (command.check) return bw_check_source(name, level, command.update);
   if (!bw_is_identifier(name)) diagnose({"warning: bw_", name, " is not a valid C identifier"});
   return bw_write_source(name);
 }

@@ -200,7 +200,11 @@ TEST(CommandLine, TakesOptionsBeforeBetweenAndAfterTheOperands) {
       {{"-q", "7", "app", "--c-source"}, false, {"bw_app.c", "bw_app.h"}, 0, ""},
       {{"7", "-q", "app"}, false, {"bw_app"}, 0, ""},
       {{"7", "app", "-q"}, false, {"bw_app"}, 0, ""},
-      {{"7", "app", "--check"}, false, {}, 3, "tabmix: bw_app is missing\n"},
+      {{"7", "app", "--check"},
+       false,
+       {},
+       3,
+       "tabmix: bw_app is missing; to update, run: tabmix 7 app\n"},
       {{"-q", "7", "--", "-C"},
        false,
        {"bw_-C"},
@@ -427,20 +431,29 @@ TEST(CSource, WarnsOfNamesThatCxxReservesAndWritesThePairAllTheSame) {
   }
 }
 
-TEST(CSource, WritesTheHeaderFirstAndARunAgainMendsAPairLeftHalfNew) {
-  ScratchDir dir;
-  write_file(dir / "bw_app.h", "old");
-  fs::create_directory(dir / "bw_app.c");  // in the way of the definition
-  const Outcome run = run_tabmix({"-q", "--c-source", "7", "app"}, dir.path());
-  EXPECT_EQ(run.status, failed_run_status);
-  EXPECT_EQ(run.err, "tabmix: cannot write bw_app.c: Is a directory\n");
-  EXPECT_EQ(dir.names(), (Names{"bw_app.c", "bw_app.h"}));
-  EXPECT_EQ(read_file(dir / "bw_app.h"), expected("bw_app_7.h"));
-
-  fs::remove(dir / "bw_app.c");
-  EXPECT_EQ(run_tabmix({"-q", "--c-source", "7", "app"}, dir.path()).status, 0);
-  EXPECT_EQ(read_file(dir / "bw_app.c"), expected("bw_app_7.c"));
-  EXPECT_EQ(dir.names(), (Names{"bw_app.c", "bw_app.h"}));
+TEST(CSource, ReplacesNeitherFileWhenEitherCannotBeWritten) {
+  // Both files are written in full before either takes its place: a directory in the way
+  // of either one stops the run with the old pair as it was, the header's before the
+  // definition is written at all.
+  const struct {
+    const char* directory;  // in the way
+    const char* old;        // the other file of the pair, which stays
+    const char* err;
+  } cases[] = {
+      {"bw_app.h", "bw_app.c", "tabmix: cannot write bw_app.h: Is a directory\n"},
+      {"bw_app.c", "bw_app.h", "tabmix: cannot write bw_app.c: Is a directory\n"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    fs::create_directory(dir / c.directory);
+    write_file(dir / c.old, "old");
+    const Outcome run = run_tabmix({"-q", "--c-source", "7", "app"}, dir.path());
+    EXPECT_EQ(run.status, failed_run_status) << c.directory;
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(dir.names(), (Names{"bw_app.c", "bw_app.h"})) << c.directory;
+    EXPECT_EQ(read_file(dir / c.old), "old") << c.directory;
+    EXPECT_TRUE(fs::is_empty(dir / c.directory)) << c.directory;
+  }
 }
 
 // The header and the definition that --c-source writes for level and name.
@@ -478,30 +491,34 @@ TEST(Check, TellsACurrentFileFromAStaleOneAndTouchesNothing) {
       {{{"bw_x", table_for(7, "x")}},
        {"--check", "5", "x"},
        3,
-       "tabmix: bw_x holds the level 7 table, not level 5\n"},
+       "tabmix: bw_x holds the level 7 table, not level 5; to update, run: tabmix 5 x\n"},
       {{{"bw_x", table_for(-3, "x")}},
        {"--check", "7", "x"},
        3,
-       "tabmix: bw_x holds the level -3 table, not level 7\n"},
+       "tabmix: bw_x holds the level -3 table, not level 7; to update, run: tabmix 7 x\n"},
       {{{"bw_x", table_for(7, "x")}}, {"--check", "65543", "x"}, 0, ""},  // the same table
       {{{"bw_x", changed}},
        {"--check", "5", "x"},
        3,
-       "tabmix: bw_x differs from the level 5 table at line 4\n"},
+       "tabmix: bw_x differs from the level 5 table at line 4; to update, run: tabmix 5 x\n"},
       {{{"bw_x", table_for(5, "y")}},
        {"--check", "5", "x"},
        3,
-       "tabmix: bw_x differs from the level 5 table at line 1\n"},
+       "tabmix: bw_x differs from the level 5 table at line 1; to update, run: tabmix 5 x\n"},
       {{{"bw_x", table_for(5, "x").substr(0, 100)}},
        {"--check", "5", "x"},
        3,
-       "tabmix: bw_x differs from the level 5 table at line 5\n"},
+       "tabmix: bw_x differs from the level 5 table at line 5; to update, run: tabmix 5 x\n"},
       {{{"bw_x", table_for(5, "x") + "\n"}},
        {"--check", "5", "x"},
        3,
-       "tabmix: bw_x differs from the level 5 table at line 25\n"},
-      {{}, {"--check", "5", "x"}, 3, "tabmix: bw_x is missing\n"},
-      {{{"bw_y", table_for(5, "y")}}, {"--check", "5", "x"}, 3, "tabmix: bw_x is missing\n"},
+       "tabmix: bw_x holds the level 5 table and more after it, from line 25; to update, run: "
+       "tabmix 5 x\n"},
+      {{}, {"--check", "5", "x"}, 3, "tabmix: bw_x is missing; to update, run: tabmix 5 x\n"},
+      {{{"bw_y", table_for(5, "y")}},
+       {"--check", "5", "x"},
+       3,
+       "tabmix: bw_x is missing; to update, run: tabmix 5 x\n"},
       {{{"out/bw_x", table_for(5, "x")}}, {"-C", "out", "--check", "5", "x"}, 0, ""},
       // The pair, its definition first.
       {{{"bw_app.c", definition_for(7, "app")}, {"bw_app.h", header_for(7, "app")}},
@@ -511,15 +528,18 @@ TEST(Check, TellsACurrentFileFromAStaleOneAndTouchesNothing) {
       {{{"bw_app.c", definition_for(5, "app")}, {"bw_app.h", header_for(5, "app")}},
        {"--c-source", "--check", "7", "app"},
        3,
-       "tabmix: bw_app.c holds the level 5 table, not level 7\n"},
+       "tabmix: bw_app.c holds the level 5 table, not level 7; to update, run: tabmix --c-source 7 "
+       "app\n"},
       {{{"bw_app.c", definition_for(7, "app")}, {"bw_app.h", header_for(-5, "app")}},
        {"--c-source", "--check", "7", "app"},
        3,
-       "tabmix: bw_app.h holds the level -5 header, not level 7\n"},
+       "tabmix: bw_app.h holds the level -5 header, not level 7; to update, run: tabmix --c-source "
+       "7 app\n"},
       {{{"bw_app.c", definition_for(7, "app")}, {"bw_app.h", changed_header}},
        {"--c-source", "--check", "7", "app"},
        3,
-       "tabmix: bw_app.h differs from the level 7 header at line 11\n"},
+       "tabmix: bw_app.h differs from the level 7 header at line 11; to update, run: tabmix "
+       "--c-source 7 app\n"},
       {{{"bw_app.c", definition_for(7, "app")}, {"bw_app.h", changed_header}},
        {"--c-source", "--include=a.h", "--check", "7", "app"},
        0,
@@ -527,19 +547,20 @@ TEST(Check, TellsACurrentFileFromAStaleOneAndTouchesNothing) {
       {{{"bw_app.c", definition_for(7, "app")}, {"bw_app.h", header_for(7, "app")}},
        {"--c-source", "--element-type=const unsigned short", "--check", "7", "app"},
        3,
-       "tabmix: bw_app.c differs from the level 7 table at line 4\n"},
+       "tabmix: bw_app.c differs from the level 7 table at line 4; to update, run: tabmix "
+       "--c-source '--element-type=const unsigned short' 7 app\n"},
       {{{"bw_app.c", definition_for(7, "app")}},
        {"--c-source", "--check", "7", "app"},
        3,
-       "tabmix: bw_app.h is missing\n"},
+       "tabmix: bw_app.h is missing; to update, run: tabmix --c-source 7 app\n"},
       {{{"bw_app.h", header_for(7, "app")}},
        {"--c-source", "--check", "7", "app"},
        3,
-       "tabmix: bw_app.c is missing\n"},
+       "tabmix: bw_app.c is missing; to update, run: tabmix --c-source 7 app\n"},
       {{{"bw_x", table_for(5, "x")}},
        {"--c-source", "--check", "5", "x"},
        3,
-       "tabmix: bw_x.c is missing\n"},
+       "tabmix: bw_x.c is missing; to update, run: tabmix --c-source 5 x\n"},
   };
   for (const auto& c : cases) {
     const std::string shown = testing::PrintToString(c.args);
@@ -574,7 +595,7 @@ TEST(Check, ReportsAFileItCannotReadAsAnError) {
   const Outcome run = run_tabmix({"--check", "5", "x"}, dir.path());
   EXPECT_EQ(run.status, failed_run_status);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "tabmix: cannot read bw_x: Is a directory\n");
+  EXPECT_EQ(run.err, "tabmix: bw_x is not a regular file\n");
 }
 
 TEST(CommandLine, RefusesALevelOutsideThe32BitRangeBeforeAnythingElse) {

@@ -5,12 +5,18 @@
 
 #include <cstddef>
 
-/// Reads the first capacity bytes of the file at path (or all of it, when shorter) into
-/// buffer and sets *size to their number. path is relative to the current directory, and
-/// on Windows UTF-8, with the names that replace_file refuses refused alike (EINVAL, or
-/// error_other_name for a short name).
-/// Returns 0, or the errno of the step that failed: ENOENT when nothing has that name,
-/// EISDIR for a directory.
+/// What read_file_start returns for something other than a regular file.
+constexpr int read_not_regular = -2;
+
+/// Reads the first capacity bytes of the regular file at path (or all of it, when shorter)
+/// into buffer and sets *size to their number, leaving its access time as it was where the
+/// system lets the process ask for that (on Linux, for the process's own files). A symbolic
+/// link is followed. Anything else (a directory, a fifo, a device) is never opened. path
+/// is relative to the current directory, and on Windows UTF-8, with the names that
+/// replace_file refuses refused alike (EINVAL, or error_other_name for a short name), and a
+/// warning where the file's name differs from path only in case.
+/// Returns 0, read_not_regular, or the errno of the step that failed: ENOENT when nothing
+/// has that name.
 int read_file_start(const char* path, char* buffer, std::size_t capacity, std::size_t* size);
 
 #endif  // TABMIX_READ_FILE_H_

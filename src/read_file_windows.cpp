@@ -21,18 +21,21 @@ int check_base(const wchar_t* name) {
   return 0;
 }
 
-// Reads the file at full, the full form of its path, as read_file_start does.
-int read_start(wchar_t* full, char* buffer, std::size_t capacity, std::size_t* size) {
+// Reads the file at resolved's full path, path in UTF-8, as read_file_start does.
+int read_start(const ResolvedWindowsPath& resolved, const char* path, char* buffer,
+               std::size_t capacity, std::size_t* size) {
   unsigned long attributes = 0;
-  if (const int error = look_up_windows_entry(full, &attributes); error != 0) return error;
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return EISDIR;
-  const HANDLE file =
-      CreateFileW(full, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (const int error = look_up_windows_entry(resolved.full, &attributes); error != 0) return error;
+  if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0)
+    return read_not_regular;
+  warn_if_other_case(resolved, path, "checking");
+  const HANDLE file = CreateFileW(resolved.full, GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return errno_of(GetLastError());
-  int error = 0;
+  int error = GetFileType(file) == FILE_TYPE_DISK ? 0 : read_not_regular;
   std::size_t got = 0;
-  while (got < capacity) {
+  while (error == 0 && got < capacity) {
     const std::size_t left = capacity - got;
     const DWORD chunk = left > 0x10000000 ? 0x10000000 : static_cast<DWORD>(left);
     DWORD n = 0;
@@ -56,7 +59,7 @@ int read_file_start(const char* path, char* buffer, std::size_t capacity, std::s
   ResolvedWindowsPath resolved;
   int error = resolve_windows_path(path, 0, check_base, &resolved);
   if (error != 0) return error;
-  error = read_start(resolved.full, buffer, capacity, size);
+  error = read_start(resolved, path, buffer, capacity, size);
   std::free(resolved.name);
   return error;
 }

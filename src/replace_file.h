@@ -1,5 +1,6 @@
-// Replacing a file whole: readers, interruptions and failures see the old file or the new
-// one, never a part of either.
+// Replacing files whole: readers, interruptions and failures see the old file or the new
+// one, never a part of either; and files replaced together, each written in full before any
+// of them takes its place, with the old one kept until all are in place.
 
 #ifndef TABMIX_REPLACE_FILE_H_
 #define TABMIX_REPLACE_FILE_H_
@@ -39,8 +40,48 @@
 ///   attributes. A file that another process holds open is waited for, about a second,
 ///   before the refusal counts.
 /// Returns 0, or the errno of the step that failed (or error_other_name); a path whose last
-/// component is empty, "." or ".." fails with EISDIR. path may be modified during the call
-/// and is restored.
+/// component is empty, "." or ".." fails with EISDIR, and so does a directory at path.
+/// path may be modified during the call and is restored.
 int replace_file(char* path, const char* data, std::size_t size);
+
+// Files replaced together, as replace_file replaces one, in three steps: each is prepared
+// (written in full under a temporary name), then each is committed (renamed onto its path),
+// the old file of each but the last kept aside, so that all can be put back when a later one
+// fails. Between begin_replacements and end_replacements:
+//
+//   prepare_replacement each; commit_replacement each, keeping the old files of all but the
+//   last; on a failure, restore_replacement those committed; end_replacement each.
+
+/// Holds back what would end the process from outside while temporary files exist, as
+/// replace_file does for its own: on POSIX systems every signal but the faults, on Windows
+/// the console's control events. What arrived meanwhile takes effect in end_replacements.
+/// Returns 0 or the errno of the failure, with nothing held back.
+int begin_replacements();
+/// Ends what begin_replacements began.
+void end_replacements();
+
+/// A file written in full beside the path it is to replace.
+struct Replacement;
+
+/// Writes the size bytes of data to a new temporary file beside path, complete, with what
+/// it keeps of the file at path, as replace_file does, and refuses what replace_file
+/// refuses; on Windows it warns here of a name in another case. Returns 0 with *out set, or
+/// the errno of the step that failed with *out nullptr and nothing left behind.
+int prepare_replacement(const char* path, const char* data, std::size_t size, Replacement** out);
+
+/// Renames the prepared file onto its path. With keep_old, what the path named before (if
+/// anything) is first linked to a temporary name of its own, so that restore_replacement
+/// can put it back; where the file system makes no such link, the replacement goes on
+/// without it. Returns 0, or the errno of the failure with the path as it was.
+int commit_replacement(Replacement* file, bool keep_old);
+
+/// Puts back what the path of a file committed with keep_old named before: the old file, or
+/// nothing where there was none. Returns 0, or the errno of the failure (that of the link,
+/// where none could be made) with the new file left in place.
+int restore_replacement(Replacement* file);
+
+/// Removes what is left of the replacement (the temporary file of one not committed, the
+/// old file kept aside) and frees it. file may be nullptr.
+void end_replacement(Replacement* file);
 
 #endif  // TABMIX_REPLACE_FILE_H_

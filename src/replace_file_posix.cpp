@@ -5,7 +5,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "output.h"
 #include "replace_file.h"
@@ -131,78 +133,187 @@ int fill(int fd, const struct stat* old, const char* data, std::size_t size) {
   return fchmod(fd, old->st_mode & 07777) == 0 ? 0 : errno;
 }
 
-// Replaces base in dir with a file that gets a name only once it is complete: the name is
-// renamed onto base at once. Returns 0, the errno of the step that failed, or no_unnamed_file
-// when the system cannot create or name such a file.
-int replace_unnamed(int dir, const char* base, mode_t mode, const struct stat* old,
-                    const char* data, std::size_t size) {
+}  // namespace
+
+struct Replacement {
+  int dir = AT_FDCWD;          // the directory of the path, open, or the current one
+  const char* base = nullptr;  // the path's last component, in path
+  char temporary[48] = {};     // the new file's name until it is renamed onto the path
+  bool named = false;          // temporary names the new file
+  bool existed = false;        // the path named something before
+  bool committed = false;
+  char aside[48] = {};  // the old file's other name while it is kept aside
+  bool kept_aside = false;
+  int keep_error = EINVAL;  // why the old file could not be kept aside
+  char* path = nullptr;     // a copy of the path, in the same block
+};
+
+namespace {
+
+// Opens the directory of file's path, and points base at the path's last component.
+// Returns 0 or the errno of the failure.
+int open_directory(Replacement* file) {
+  char* slash = std::strrchr(file->path, '/');
+  if (slash == nullptr) {
+    file->base = file->path;
+    return 0;
+  }
+  *slash = '\0';
+  const int dir = open(file->path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int error = errno;
+  *slash = '/';
+  file->base = slash + 1;
+  if (dir < 0) return error;
+  file->dir = dir;
+  return 0;
+}
+
+// Writes the new file in a file that gets a name only once it is complete. Returns 0, the
+// errno of the step that failed, or no_unnamed_file when the system cannot create or name
+// such a file.
+int write_unnamed(Replacement* file, mode_t mode, const struct stat* old, const char* data,
+                  std::size_t size) {
   // Whatever the reason for a refusal, the named temporary file meets it again and reports
   // it, as it did before there were unnamed files.
-  const int fd = create_unnamed(dir, mode);
+  const int fd = create_unnamed(file->dir, mode);
   if (fd < 0) return no_unnamed_file;
-  const unsigned attempt = first_free_attempt(dir);
-  char temporary[48];
+  const unsigned attempt = first_free_attempt(file->dir);
   int error = fill(fd, old, data, size);
   if (error == 0) {
-    error = name_unnamed(fd, dir, attempt, temporary);
+    error = name_unnamed(fd, file->dir, attempt, file->temporary);
     if (error == ENOENT) error = no_unnamed_file;  // no /proc
   }
-  const bool named = error == 0;
+  file->named = error == 0;
   if (close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && renameat(dir, temporary, dir, base) != 0) error = errno;
-  if (error != 0 && named) unlinkat(dir, temporary, 0);
   return error;
 }
 
-// Replaces base in dir with a file written under a temporary name and renamed onto base once
-// complete. Returns 0 or the errno of the step that failed.
-int replace_named(int dir, const char* base, mode_t mode, const struct stat* old, const char* data,
-                  std::size_t size) {
-  char temporary[48];
-  const int fd = create_temporary(dir, mode, temporary);
+// Writes the new file under a temporary name from the start. Returns 0 or the errno of the
+// step that failed.
+int write_named(Replacement* file, mode_t mode, const struct stat* old, const char* data,
+                std::size_t size) {
+  const int fd = create_temporary(file->dir, mode, file->temporary);
   if (fd < 0) return errno;
-  int error = fill(fd, old, data, size);
-  if (close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && renameat(dir, temporary, dir, base) != 0) error = errno;
-  if (error != 0) unlinkat(dir, temporary, 0);
+  file->named = true;
+  const int error = fill(fd, old, data, size);
+  if (close(fd) != 0 && error == 0) return errno;
   return error;
 }
 
-// Replaces base in dir, with the temporary file's lifetime inside a window of held signals.
-int replace_in(int dir, const char* base, const char* data, std::size_t size) {
-  if (is_directory_name(base)) return EISDIR;
+// Writes the new file beside the path, complete, after the refusals. Returns 0 or the errno
+// of the step that failed.
+int write_new(Replacement* file, const char* data, std::size_t size) {
+  if (is_directory_name(file->base)) return EISDIR;
 
-  // An existing regular file is kept or replaced as opening it for writing would allow.
+  // An existing regular file is kept or replaced as opening it for writing would allow; a
+  // directory is in the way before anything is written.
   struct stat old {};
-  const bool keep = fstatat(dir, base, &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode);
-  if (keep && faccessat(dir, base, W_OK, AT_EACCESS) != 0) return errno;
-
-  const sigset_t held = outside_signals();
-  sigset_t before;
-  if (sigprocmask(SIG_BLOCK, &held, &before) != 0) return errno;
+  if (fstatat(file->dir, file->base, &old, AT_SYMLINK_NOFOLLOW) == 0) {
+    file->existed = true;
+  } else if (errno != ENOENT) {
+    return errno;
+  }
+  if (file->existed && S_ISDIR(old.st_mode)) return EISDIR;
+  const bool keep = file->existed && S_ISREG(old.st_mode);
+  if (keep && faccessat(file->dir, file->base, W_OK, AT_EACCESS) != 0) return errno;
 
   // Until it has the old file's permissions, the new file is readable by its owner alone.
   const mode_t mode = keep ? 0600 : 0666;
   const struct stat* kept = keep ? &old : nullptr;
-  int error = replace_unnamed(dir, base, mode, kept, data, size);
-  if (error == no_unnamed_file) error = replace_named(dir, base, mode, kept, data, size);
-
-  // A signal that arrived meanwhile takes effect here, with the directory in order.
-  (void)sigprocmask(SIG_SETMASK, &before, nullptr);
+  int error = write_unnamed(file, mode, kept, data, size);
+  if (error == no_unnamed_file) error = write_named(file, mode, kept, data, size);
   return error;
 }
 
+// Links the old file to a free temporary name, so that it can be put back. Where the file
+// system makes no such link, keep_error tells why.
+void keep_aside(Replacement* file) {
+  for (unsigned attempt = 0; attempt < temporary_attempts; ++attempt) {
+    temporary_name(attempt, file->aside);
+    // Of a symbolic link, the link itself.
+    if (linkat(file->dir, file->base, file->dir, file->aside, 0) == 0) {
+      file->kept_aside = true;
+      return;
+    }
+    if (errno != EEXIST) {
+      file->keep_error = errno;
+      return;
+    }
+  }
+  file->keep_error = EEXIST;
+}
+
+// The signal mask from before begin_replacements.
+sigset_t mask_before;
+
 }  // namespace
 
-int replace_file(char* path, const char* data, std::size_t size) {
-  char* slash = std::strrchr(path, '/');
-  if (slash == nullptr) return replace_in(AT_FDCWD, path, data, size);
+int begin_replacements() {
+  const sigset_t held = outside_signals();
+  return sigprocmask(SIG_BLOCK, &held, &mask_before) == 0 ? 0 : errno;
+}
 
-  *slash = '\0';
-  const int dir = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  *slash = '/';
-  if (dir < 0) return errno;
-  const int error = replace_in(dir, slash + 1, data, size);
-  close(dir);
+void end_replacements() {
+  // A signal that arrived meanwhile takes effect here, with the directory in order.
+  (void)sigprocmask(SIG_SETMASK, &mask_before, nullptr);
+}
+
+int prepare_replacement(const char* path, const char* data, std::size_t size, Replacement** out) {
+  *out = nullptr;
+  const std::size_t path_size = std::strlen(path) + 1;
+  void* block = std::malloc(sizeof(Replacement) + path_size);
+  if (block == nullptr) return ENOMEM;
+  auto* file = new (block) Replacement;
+  file->path = static_cast<char*>(block) + sizeof(Replacement);
+  std::memcpy(file->path, path, path_size);
+  int error = open_directory(file);
+  if (error == 0) error = write_new(file, data, size);
+  if (error != 0) {
+    end_replacement(file);
+    return error;
+  }
+  *out = file;
+  return 0;
+}
+
+int commit_replacement(Replacement* file, bool keep_old) {
+  if (keep_old && file->existed) keep_aside(file);
+  if (renameat(file->dir, file->temporary, file->dir, file->base) != 0) return errno;
+  file->named = false;
+  file->committed = true;
+  return 0;
+}
+
+int restore_replacement(Replacement* file) {
+  if (!file->committed) return 0;
+  if (file->kept_aside) {
+    if (renameat(file->dir, file->aside, file->dir, file->base) != 0) return errno;
+    file->kept_aside = false;
+  } else if (!file->existed) {
+    if (unlinkat(file->dir, file->base, 0) != 0) return errno;
+  } else {
+    return file->keep_error;
+  }
+  file->committed = false;
+  return 0;
+}
+
+void end_replacement(Replacement* file) {
+  if (file == nullptr) return;
+  if (file->named) (void)unlinkat(file->dir, file->temporary, 0);
+  if (file->kept_aside) (void)unlinkat(file->dir, file->aside, 0);
+  if (file->dir != AT_FDCWD) (void)close(file->dir);
+  file->~Replacement();
+  std::free(file);
+}
+
+int replace_file(char* path, const char* data, std::size_t size) {
+  int error = begin_replacements();
+  if (error != 0) return error;
+  Replacement* file = nullptr;
+  error = prepare_replacement(path, data, size, &file);
+  if (error == 0) error = commit_replacement(file, false);
+  end_replacement(file);
+  end_replacements();
   return error;
 }

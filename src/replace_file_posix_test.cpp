@@ -1,22 +1,29 @@
 // Replacing the table, seen from outside: signals and failures that arrive while the new
-// table is being put in place, names in the way, and what the new table keeps of the old one.
+// table is being put in place, names in the way, and what the new table keeps of the old one;
+// and the pair of --c-source, replaced as one, under the same faults and with runs at once.
 // Faults come from a shim preloaded into tabmix (tests/shim/faults.cpp).
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "bw_c_source.h"
+#include "bw_level.h"
 #include "error_text.h"
 #include "gtest/gtest.h"
 #include "replace_file.h"
@@ -477,6 +484,349 @@ TEST(Replacement, RefusesAnExistingTableTheUserMayNotWrite) {
     EXPECT_EQ(run_tabmix({"10", "x"}, dir.path()).status, 0);
     EXPECT_EQ(read_file(dir / "bw_x"), table_for(10, "x"));
     EXPECT_EQ(status_of(dir / "bw_x").st_mode & 07777, 0444U);
+  }
+}
+
+// The pair that --c-source writes for level and the name app.
+struct Pair {
+  std::string header, definition;
+  bool operator==(const Pair& other) const {
+    return header == other.header && definition == other.definition;
+  }
+  bool operator!=(const Pair& other) const { return !(*this == other); }
+};
+
+Pair pair_for(int level) {
+  CSource source;
+  source.name = "app";
+  source.level = level;
+  bw_derive_level(level);
+  Pair pair{std::string(bw_format_c_header(source, nullptr), '\0'),
+            std::string(bw_format_c_definition(source, nullptr), '\0')};
+  bw_format_c_header(source, pair.header.data());
+  bw_format_c_definition(source, pair.definition.data());
+  return pair;
+}
+
+// The pair in dir; a file that is missing reads as "missing".
+Pair pair_in(const ScratchDir& dir) {
+  const auto text = [&](const char* name) {
+    return fs::exists(dir / name) ? read_file(dir / name) : std::string("missing");
+  };
+  return {text("bw_app.h"), text("bw_app.c")};
+}
+
+void write_pair(const ScratchDir& dir, const Pair& pair) {
+  write_file(dir / "bw_app.h", pair.header);
+  write_file(dir / "bw_app.c", pair.definition);
+}
+
+// The level of the pair, as a test's failure shows it.
+std::string level_of(const Pair& pair) {
+  for (const int level : {3, 5, 7})
+    if (pair == pair_for(level)) return "the level " + std::to_string(level) + " pair";
+  return "a mixed or broken pair:\n" + pair.header + pair.definition;
+}
+
+const std::vector<std::string> write_pair_7 = {TABMIX_BINARY, "-q", "--c-source", "7", "app"};
+
+// Tells whether the entry at path is the same, unchanged: its inode, and the time of its
+// last change of status, which a link or a rename would move.
+bool unchanged(const std::string& path, const struct stat& before) {
+  const struct stat now = status_of(path);
+  return now.st_ino == before.st_ino && now.st_ctim.tv_sec == before.st_ctim.tv_sec &&
+         now.st_ctim.tv_nsec == before.st_ctim.tv_nsec;
+}
+
+// Whether an unnamed file gets its name here, by its descriptor or through /proc. Where it
+// does not, the named file stands in once the unnamed one is written, and each file takes
+// two writes and two closes: faults at a call by its number then meet another file.
+bool unnamed_files_are_named() { return links_descriptors() || fs::is_directory("/proc/self/fd"); }
+
+TEST(Pair, AFailureBeforeEitherRenameLeavesTheOldPairAndNothingElse) {
+  if (!shim_loads) GTEST_SKIP() << no_shim;
+  // The header (469 bytes) is written and closed before the definition (843 bytes), each in
+  // one write; a directory in the way of either is found before anything is renamed.
+  const struct {
+    const char* fail;
+    rlim_t size_limit;
+    const char* file;  // that the run fails for
+    int error;
+    bool directory = false;  // the file is a directory
+  } cases[] = {
+      {"write=28", RLIM_INFINITY, "bw_app.h", ENOSPC},
+      {"write=28@2", RLIM_INFINITY, "bw_app.c", ENOSPC},
+      {"", 600, "bw_app.c", EFBIG},
+      {"close=5@2", RLIM_INFINITY, "bw_app.c", EIO},
+      {"fchmod=1@2", RLIM_INFINITY, "bw_app.c", EPERM},
+      {"", RLIM_INFINITY, "bw_app.c", EISDIR, true},
+      {"", RLIM_INFINITY, "bw_app.h", EISDIR, true},
+  };
+  for (const Way& way : ways) {
+    if (way.refusal[0] == '\0' && !unnamed_files_are_named()) continue;
+    for (const auto& c : cases) {
+      SCOPED_TRACE(case_name(way, c.fail, "") + ", size limit " + std::to_string(c.size_limit) +
+                   (c.directory ? std::string(", ") + c.file + " a directory" : ""));
+      ScratchDir dir;
+      const Pair old = pair_for(3);
+      write_pair(dir, old);
+      if (c.directory) {
+        fs::remove(dir / c.file);
+        fs::create_directory(dir / c.file);
+      }
+      const struct stat before[] = {status_of(dir / "bw_app.h"), status_of(dir / "bw_app.c")};
+      const Outcome run = ::run(write_pair_7, with_shim(dir.path(), way, c.fail, {}, c.size_limit));
+      char reason[error_text_size];
+      EXPECT_EQ(run.status, failed_run_status);
+      EXPECT_EQ(run.err, std::string("tabmix: cannot write ") + c.file + ": " +
+                             std::string(error_text(c.error, reason)) + "\n");
+      EXPECT_EQ(dir.names(), (Names{"bw_app.c", "bw_app.h"}));
+      EXPECT_TRUE(unchanged(dir / "bw_app.h", before[0]));
+      EXPECT_TRUE(unchanged(dir / "bw_app.c", before[1]));
+      if (!c.directory) {
+        EXPECT_EQ(pair_in(dir), old) << level_of(pair_in(dir));
+      }
+    }
+  }
+}
+
+TEST(Pair, ADefinitionTheUserMayNotWriteLeavesTheOldHeader) {
+  ScratchDir bin;
+  ScratchDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+  const Pair old = pair_for(3);
+  write_pair(dir, old);
+  ASSERT_EQ(chmod((dir / "bw_app.h").c_str(), 0666), 0);
+  ASSERT_EQ(chmod((dir / "bw_app.c").c_str(), 0444), 0);
+  const Outcome run =
+      ::run(unprivileged_tabmix(bin, {"-q", "--c-source", "7", "app"}), {dir.path()});
+  EXPECT_EQ(run.status, failed_run_status);
+  EXPECT_EQ(run.err, "tabmix: cannot write bw_app.c: Permission denied\n");
+  EXPECT_EQ(dir.names(), (Names{"bw_app.c", "bw_app.h"}));
+  EXPECT_EQ(pair_in(dir), old) << level_of(pair_in(dir));
+}
+
+TEST(Pair, ARenameThatFailsAfterTheFirstPutsTheFirstFileBack) {
+  if (!shim_loads) GTEST_SKIP() << no_shim;
+  // The header is renamed into place first, its old file kept under another name until the
+  // definition follows; renameat fails with EBUSY (16).
+  const struct {
+    const char* what;
+    bool old_header;
+    const char* fail;
+    int status;
+    const char* more_err;    // after the message of the failure
+    const char* header;      // "old", "new" or "missing" once the run has ended
+    const char* definition;  // "old" or "new"
+  } cases[] = {
+      {"put back", true, "renameat=16:1@2", 255, "", "old", "old"},
+      {"removed, where there was none", false, "renameat=16:1@2", 255, "", "missing", "old"},
+      {"putting back fails", true, "renameat=16:2@2", 255,
+       "tabmix: cannot put back the old bw_app.h: Device or resource busy\n", "new", "old"},
+      {"no hard link to keep it", true, "hardlink=1,renameat=16:1@2", 255,
+       "tabmix: cannot put back the old bw_app.h: Operation not permitted\n", "new", "old"},
+      {"no hard link needed", true, "hardlink=1", 0, "", "new", "new"},
+  };
+  for (const Way& way : ways) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(way.what) + ", " + c.what);
+      ScratchDir dir;
+      const Pair old = pair_for(3);
+      const Pair wanted = pair_for(7);
+      write_pair(dir, old);
+      if (!c.old_header) fs::remove(dir / "bw_app.h");
+      const ino_t old_header = c.old_header ? status_of(dir / "bw_app.h").st_ino : 0;
+      const Outcome run = ::run(write_pair_7, with_shim(dir.path(), way, c.fail));
+      EXPECT_EQ(run.status, c.status);
+      EXPECT_EQ(run.err,
+                std::string(c.status == 0 ? ""
+                                          : "tabmix: cannot write bw_app.c: Device or resource "
+                                            "busy\n") +
+                    c.more_err);
+      const std::string header = c.header;
+      const Pair after = pair_in(dir);
+      EXPECT_EQ(after.header, header == "old"   ? old.header
+                              : header == "new" ? wanted.header
+                                                : header);
+      EXPECT_EQ(after.definition,
+                std::string(c.definition) == "old" ? old.definition : wanted.definition);
+      EXPECT_EQ(dir.names(),
+                header == "missing" ? Names{"bw_app.c"} : (Names{"bw_app.c", "bw_app.h"}));
+      // The very file that was there, not a copy.
+      if (header == "old") {
+        EXPECT_EQ(status_of(dir / "bw_app.h").st_ino, old_header);
+      }
+    }
+  }
+}
+
+TEST(Pair, ASignalWhileItIsWrittenEndsTheRunOnceTheWholePairIsInPlace) {
+  if (!shim_loads) GTEST_SKIP() << no_shim;
+  // While the definition is written, the header's temporary file exists; after the first
+  // rename, the header is in place and the definition is not.
+  for (const char* at : {"write@2", "renameat@2"}) {
+    for (const int signal : {SIGHUP, SIGINT, SIGTERM}) {
+      for (const Way& way : ways) {
+        if (way.refusal[0] == '\0' && !unnamed_files_are_named()) continue;
+        SCOPED_TRACE(std::string(way.what) + ", " + strsignal(signal) + " at " + at);
+        ScratchDir dir;
+        write_pair(dir, pair_for(3));
+        const Outcome run = ::run(
+            write_pair_7,
+            with_shim(dir.path(), way, "",
+                      {{"TABMIX_SHIM_AT", at}, {"TABMIX_SHIM_SIGNAL", std::to_string(signal)}}));
+        EXPECT_EQ(run.status, 128 + signal) << run.err;
+        EXPECT_EQ(pair_in(dir), pair_for(7)) << level_of(pair_in(dir));
+        EXPECT_EQ(dir.names(), (Names{"bw_app.c", "bw_app.h"}));
+      }
+    }
+  }
+}
+
+TEST(Pair, SigkillBetweenTheRenamesLeavesWhatCheckFinds) {
+  if (!shim_loads) GTEST_SKIP() << no_shim;
+  // Nothing holds SIGKILL back: the new header stands beside the old definition, with the
+  // old header and the new definition under temporary names.
+  ScratchDir dir;
+  const Pair old = pair_for(3);
+  write_pair(dir, old);
+  const Outcome run =
+      ::run(write_pair_7, with_shim(dir.path(), ways[0], "",
+                                    {{"TABMIX_SHIM_AT", "renameat@2"},
+                                     {"TABMIX_SHIM_SIGNAL", std::to_string(SIGKILL)}}));
+  EXPECT_EQ(run.status, 128 + SIGKILL);
+  const Names names = dir.names();
+  ASSERT_EQ(names.size(), 4U);
+  std::vector<std::string> left = {read_file(dir / names[0]), read_file(dir / names[1])};
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{pair_for(7).definition, old.header}));  // sorted
+  EXPECT_EQ(names[0].substr(0, 8) + names[1].substr(0, 8), ".tabmix..tabmix.");
+  EXPECT_EQ(pair_in(dir), (Pair{pair_for(7).header, old.definition}));
+
+  const Outcome check = run_tabmix({"--check", "--c-source", "7", "app"}, dir.path());
+  EXPECT_EQ(check.status, 3);
+  EXPECT_EQ(check.err,
+            "tabmix: bw_app.c holds the level 3 table, not level 7; to update, run: tabmix "
+            "--c-source 7 app\n");
+}
+
+TEST(Pair, RunsAtOnceEndWithOneRunsPairAndChecksNeverSeeAMixedOne) {
+  // Two runs at once, of levels 5 and 7, over and over, with two checks of level 5 beside
+  // them: each run ends with status 0 and one run's whole pair, and each check compares the
+  // definition and the header of one pair, never the header of a run that renamed both
+  // files while the check was between them. Without the lock, about one round in fifteen
+  // ends with a mixed pair; a check sees one far more rarely, which the test of a held lock
+  // shows for certain.
+  constexpr int rounds = 300;
+  int mixed = 0;
+  for (int round = 0; round < rounds && mixed < 3; ++round) {
+    ScratchDir dir;
+    write_pair(dir, pair_for(3));
+    const Child runs[] = {
+        start({TABMIX_BINARY, "-q", "--c-source", "5", "app"}, {dir.path()}),
+        start({TABMIX_BINARY, "--check", "--c-source", "5", "app"}, {dir.path()}),
+        start({TABMIX_BINARY, "-q", "--c-source", "7", "app"}, {dir.path()}),
+        start({TABMIX_BINARY, "--check", "--c-source", "5", "app"}, {dir.path()}),
+    };
+    std::vector<Outcome> outcomes;
+    for (const Child& child : runs) outcomes.push_back(finish(child));
+    for (const int writer : {0, 2}) EXPECT_EQ(outcomes[writer].status, 0) << outcomes[writer].err;
+    const Pair after = pair_in(dir);
+    const bool whole = after == pair_for(5) || after == pair_for(7);
+    EXPECT_TRUE(whole) << level_of(after);
+    mixed += whole ? 0 : 1;
+    for (const int check : {1, 3}) {
+      const std::string& err = outcomes[check].err;
+      const std::string update = ", not level 5; to update, run: tabmix --c-source 5 app\n";
+      const bool seen_whole = err == "" ||
+                              err == "tabmix: bw_app.c holds the level 3 table" + update ||
+                              err == "tabmix: bw_app.c holds the level 7 table" + update;
+      EXPECT_TRUE(seen_whole) << err;
+      mixed += seen_whole ? 0 : 1;
+    }
+  }
+}
+
+// Waits, a minute at most, until condition holds; tells whether it does.
+bool wait_until(const std::function<bool()>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// Tells whether the child has ended, as the end of its standard output shows, without
+// taking what it printed.
+bool has_ended(const Child& child) {
+  pollfd out{child.out, 0, 0};
+  return poll(&out, 1, 0) == 1 && (out.revents & POLLHUP) != 0;
+}
+
+// Writes the release file of a holder when a case ends, however it ends, so that a case
+// that fails first leaves no holder waiting for ever.
+class ReleaseAtEnd {
+ public:
+  explicit ReleaseAtEnd(std::string release) : release_(std::move(release)) {}
+  ~ReleaseAtEnd() { write_file(release_, ""); }
+  ReleaseAtEnd(const ReleaseAtEnd&) = delete;
+  ReleaseAtEnd& operator=(const ReleaseAtEnd&) = delete;
+
+ private:
+  std::string release_;
+};
+
+TEST(Pair, WaitsWhileAnotherRunHoldsTheDirectorysLock) {
+  if (!shim_loads) GTEST_SKIP() << no_shim;
+  // A small program holds the lock as a run writing the pair would. A run that writes the
+  // pair, and one that checks it, wait for it before anything else, and go on once it is let
+  // go; where the system gives no lock (flock fails with ENOLCK, 37), a run goes on without.
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    const char* fail;
+    bool waits;
+    const char* lock;  // flock's operation: LOCK_SH 1, LOCK_EX 2
+  } cases[] = {
+      {"writing", {"-q", "--c-source", "7", "app"}, "", true, "2"},
+      {"checking", {"--check", "--c-source", "7", "app"}, "", true, "1"},
+      {"no lock to be had", {"-q", "--c-source", "7", "app"}, "flock=37", false, "2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    ScratchDir marks;
+    const ReleaseAtEnd release(marks / "release");
+    write_pair(dir, pair_for(3));
+    const Child holder =
+        start(target_command({TABMIX_HOLD_LOCK, "bw_app.h", marks / "ready", marks / "release"}),
+              {dir.path()});
+    ASSERT_TRUE(wait_until([&] { return fs::exists(marks / "ready"); })) << "the lock is not held";
+
+    std::vector<std::string> argv{TABMIX_BINARY};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const Child tabmix = start(
+        argv, with_shim(dir.path(), ways[0], c.fail, {{"TABMIX_SHIM_LOCKS", marks / "locks"}}));
+    // Until the run asks for the lock, or has ended without.
+    ASSERT_TRUE(wait_until([&] { return fs::exists(marks / "locks") || has_ended(tabmix); }));
+    Outcome run;
+    if (c.waits) {
+      // Asked for, the lock keeps the run from everything else.
+      EXPECT_EQ(dir.names(), (Names{"bw_app.c", "bw_app.h"}));
+      EXPECT_EQ(pair_in(dir), pair_for(3)) << level_of(pair_in(dir));
+      write_file(marks / "release", "");
+      run = finish(tabmix);
+    } else {
+      run = finish(tabmix);
+      write_file(marks / "release", "");
+    }
+    EXPECT_EQ(finish(holder).status, 0);
+    EXPECT_EQ(read_file(marks / "locks"), std::string("flock ") + c.lock + "\n");
+    const bool check = c.args[0] == "--check";
+    EXPECT_EQ(run.status, check ? 3 : 0) << run.err;
+    EXPECT_EQ(pair_in(dir), pair_for(check ? 3 : 7)) << level_of(pair_in(dir));
+    EXPECT_EQ(dir.names(), (Names{"bw_app.c", "bw_app.h"}));
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <new>
 #include <string_view>
 
 #include "output.h"
@@ -127,20 +128,27 @@ void close_window() {
   if (held) ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 
+constexpr unsigned temporary_attempts = 100;
+
+// Writes the temporary name of the given attempt, ".tabmix.<pid>.<attempt>", with its
+// terminating zero, at out.
+void put_temporary_name(wchar_t* out, unsigned attempt) {
+  char name[temporary_name_size];
+  char* p = put_text(name, ".tabmix.");
+  p = put_decimal(p, static_cast<unsigned>(GetCurrentProcessId()));
+  p = put_text(p, ".");
+  p = put_decimal(p, attempt);
+  *p = '\0';
+  for (std::size_t i = 0; i <= static_cast<std::size_t>(p - name); ++i)
+    out[i] = static_cast<wchar_t>(name[i]);
+}
+
 // Creates a new file with a name of its own in the directory that temporary begins with
 // (dir_size characters), and leaves its full name in temporary. The name is short, so that
 // it fits wherever the target's name fits. Returns the handle, or INVALID_HANDLE_VALUE.
 HANDLE create_temporary(wchar_t* temporary, std::size_t dir_size, DWORD attributes) {
-  const auto pid = static_cast<unsigned>(GetCurrentProcessId());
-  for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    char name[temporary_name_size];
-    char* p = put_text(name, ".tabmix.");
-    p = put_decimal(p, pid);
-    p = put_text(p, ".");
-    p = put_decimal(p, attempt);
-    *p = '\0';
-    for (std::size_t i = 0; i <= static_cast<std::size_t>(p - name); ++i)
-      temporary[dir_size + i] = static_cast<wchar_t>(name[i]);
+  for (unsigned attempt = 0; attempt < temporary_attempts; ++attempt) {
+    put_temporary_name(temporary + dir_size, attempt);
     // Shared for deletion only, so that MoveFileExW can open it while it is open here.
     const HANDLE file = CreateFileW(temporary, GENERIC_WRITE | DELETE | WRITE_DAC,
                                     FILE_SHARE_DELETE, nullptr, CREATE_NEW, attributes, nullptr);
@@ -181,18 +189,19 @@ bool is_held(const wchar_t* path) {
   return false;
 }
 
-// Moves the temporary file, open as file, from its name onto target. Windows refuses to
-// replace a file that another process holds open (a compiler reading the old table, an
-// editor, a virus scanner), so a refusal is retried for a while before it counts. The mark
-// to delete the file on close is lifted for each attempt only, or the table would be deleted
-// in its place; while the target is held it stays. Returns 0 or the errno of the failure.
-int move_onto(HANDLE file, bool marked, const wchar_t* temporary, const wchar_t* target) {
+// Moves the file at from onto target; with file, the temporary file open as file. Windows
+// refuses to replace a file that another process holds open (a compiler reading the old
+// table, an editor, a virus scanner), so a refusal is retried for a while before it counts.
+// The mark to delete the file on close, where marked, is lifted for each attempt only, or
+// the table would be deleted in its place; while the target is held it stays. Returns 0 or
+// the errno of the failure.
+int move_onto(HANDLE file, bool marked, const wchar_t* from, const wchar_t* target) {
   const ULONGLONG deadline = GetTickCount64() + retry_ms;
   for (;;) {
     DWORD error = ERROR_SHARING_VIOLATION;
     if (!is_held(target)) {
       if (marked && !set_delete_on_close(file, false)) return errno_of(GetLastError());
-      if (MoveFileExW(temporary, target, MOVEFILE_REPLACE_EXISTING) != 0) return 0;
+      if (MoveFileExW(from, target, MOVEFILE_REPLACE_EXISTING) != 0) return 0;
       error = GetLastError();
       if (marked && !set_delete_on_close(file, true)) return errno_of(error);
     }
@@ -200,76 +209,6 @@ int move_onto(HANDLE file, bool marked, const wchar_t* temporary, const wchar_t*
     if (!refused || GetTickCount64() >= deadline) return errno_of(error);
     Sleep(retry_interval_ms);
   }
-}
-
-// Puts a new file holding data in place of target, through the temporary file in the
-// directory that temporary's first dir_size characters name. Runs inside the window of held
-// control events. Returns 0 or the errno of the step that failed.
-int put_in_place(const wchar_t* target, wchar_t* temporary, std::size_t dir_size, const Kept& kept,
-                 const char* data, std::size_t size) {
-  const HANDLE file = create_temporary(temporary, dir_size, kept.attributes);
-  if (file == INVALID_HANDLE_VALUE) return errno_of(GetLastError());
-  // Not every file system takes the mark; without it the file is removed by name on failure.
-  const bool marked = set_delete_on_close(file, true);
-
-  // The old file's permissions before any data, as on POSIX systems.
-  int error = set_permissions(file, kept);
-  if (error == 0) error = write_whole(file, data, size);
-  if (error == 0) error = move_onto(file, marked, temporary, target);
-  const bool deleted_on_close = error != 0 && set_delete_on_close(file, true);
-  // The data is written and moved, or the file goes with the close: nothing a failed close
-  // could change.
-  (void)CloseHandle(file);
-  if (error != 0 && !deleted_on_close) (void)DeleteFileW(temporary);
-  return error;
-}
-
-// Warns when the existing file's name, with the case the file system has for each of its
-// components (name), is not the one given (path, in UTF-8): the file keeps its own name.
-void warn_if_other_case(const wchar_t* name, const char* path) {
-  const int size = WideCharToMultiByte(CP_UTF8, 0, name, -1, nullptr, 0, nullptr, nullptr);
-  if (size <= 0) return;
-  auto* existing = static_cast<char*>(std::malloc(static_cast<std::size_t>(size)));
-  if (existing == nullptr) return;
-  if (WideCharToMultiByte(CP_UTF8, 0, name, -1, existing, size, nullptr, nullptr) == size &&
-      std::strcmp(existing, path) != 0)
-    diagnose({"warning: replacing ", existing, ", named ", path});
-  std::free(existing);
-}
-
-// Replaces target, the full form of the path, whose directory is its first dir_size
-// characters; temporary has room for that directory and a temporary name. name is the wide
-// form of path, with the file system's case for its directories.
-int replace(wchar_t* target, std::size_t dir_size, wchar_t* temporary, wchar_t* name,
-            const char* path, const char* data, std::size_t size) {
-  std::wmemcpy(temporary, target, dir_size);
-
-  // An existing file is kept if it is read-only, as a file without write permission is on
-  // POSIX systems. Windows itself refuses to move a file onto a read-only one; wine does not.
-  // It keeps its name, in its own case, which the target takes.
-  Kept kept;
-  unsigned long old = 0;
-  const int found = look_up_windows_entry(target, &old);
-  if (found == 0) {
-    if ((old & FILE_ATTRIBUTE_DIRECTORY) != 0) return EISDIR;
-    if ((old & FILE_ATTRIBUTE_READONLY) != 0) return EACCES;
-    if ((old & kept_attributes) != 0) kept.attributes = old & kept_attributes;
-    read_permissions(target, &kept);
-    const std::size_t base = std::wcslen(target + dir_size);
-    std::wmemcpy(name + std::wcslen(name) - base, target + dir_size, base);
-    warn_if_other_case(name, path);
-  } else if (found != ENOENT) {
-    return found;
-  }
-
-  int error = open_window();
-  if (error == 0) {
-    error = put_in_place(target, temporary, dir_size, kept, data, size);
-    // An event that arrived meanwhile takes effect here, with the directory in order.
-    close_window();
-  }
-  (void)LocalFree(kept.security);
-  return error;
 }
 
 // Checks the last component of name, the wide form of the path: it must name a file.
@@ -286,12 +225,155 @@ int check_base(const wchar_t* name) {
 
 }  // namespace
 
-int replace_file(char* path, const char* data, std::size_t size) {
+struct Replacement {
+  ResolvedWindowsPath target;  // full: the path's full form; spare: the temporary file's
+  Kept kept;
+  HANDLE file = INVALID_HANDLE_VALUE;  // the temporary file, open until it is in place
+  bool marked = false;                 // to be deleted when closed
+  bool existed = false;                // the path named a file before
+  bool committed = false;
+  wchar_t* aside = nullptr;  // the old file's other full name while it is kept aside
+  bool kept_aside = false;
+  int keep_error = EINVAL;  // why the old file could not be kept aside
+};
+
+namespace {
+
+// Writes the new file beside target's path, complete, after the refusals. Returns 0 or the
+// errno of the step that failed.
+int write_new(Replacement* file, const char* path, const char* data, std::size_t size) {
+  const ResolvedWindowsPath& target = file->target;
+  std::wmemcpy(target.spare, target.full, target.dir_size);
+
+  // An existing file is kept if it is read-only, as a file without write permission is on
+  // POSIX systems. Windows itself refuses to move a file onto a read-only one; wine does not.
+  // It keeps its name, in its own case, which the target takes.
+  unsigned long old = 0;
+  const int found = look_up_windows_entry(target.full, &old);
+  if (found == 0) {
+    if ((old & FILE_ATTRIBUTE_DIRECTORY) != 0) return EISDIR;
+    if ((old & FILE_ATTRIBUTE_READONLY) != 0) return EACCES;
+    if ((old & kept_attributes) != 0) file->kept.attributes = old & kept_attributes;
+    read_permissions(target.full, &file->kept);
+    warn_if_other_case(target, path, "replacing");
+    file->existed = true;
+  } else if (found != ENOENT) {
+    return found;
+  }
+
+  file->file = create_temporary(target.spare, target.dir_size, file->kept.attributes);
+  if (file->file == INVALID_HANDLE_VALUE) return errno_of(GetLastError());
+  // Not every file system takes the mark; without it the file is removed by name on failure.
+  file->marked = set_delete_on_close(file->file, true);
+  // The old file's permissions before any data, as on POSIX systems.
+  const int error = set_permissions(file->file, file->kept);
+  return error != 0 ? error : write_whole(file->file, data, size);
+}
+
+// Links the old file to a free temporary name, so that it can be put back. Where the file
+// system makes no such link (FAT), keep_error tells why.
+void keep_aside(Replacement* file) {
+  const ResolvedWindowsPath& target = file->target;
+  file->aside =
+      static_cast<wchar_t*>(std::malloc(sizeof(wchar_t) * (target.dir_size + temporary_name_size)));
+  if (file->aside == nullptr) {
+    file->keep_error = ENOMEM;
+    return;
+  }
+  std::wmemcpy(file->aside, target.full, target.dir_size);
+  for (unsigned attempt = 0; attempt < temporary_attempts; ++attempt) {
+    put_temporary_name(file->aside + target.dir_size, attempt);
+    if (CreateHardLinkW(file->aside, target.full, nullptr) != 0) {
+      file->kept_aside = true;
+      return;
+    }
+    const DWORD error = GetLastError();
+    if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) {
+      // A file system without hard links answers as POSIX systems' link does.
+      const bool no_links = error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED;
+      file->keep_error = no_links ? EPERM : errno_of(error);
+      return;
+    }
+  }
+  file->keep_error = EEXIST;
+}
+
+}  // namespace
+
+int begin_replacements() { return open_window(); }
+
+void end_replacements() {
+  // An event that arrived meanwhile takes effect here, with the directory in order.
+  close_window();
+}
+
+int prepare_replacement(const char* path, const char* data, std::size_t size, Replacement** out) {
+  *out = nullptr;
+  void* block = std::malloc(sizeof(Replacement));
+  if (block == nullptr) return ENOMEM;
+  auto* file = new (block) Replacement;
   // The temporary file's full name takes the spare room, beside the target's.
-  ResolvedWindowsPath target;
-  int error = resolve_windows_path(path, temporary_name_size, check_base, &target);
+  int error = resolve_windows_path(path, temporary_name_size, check_base, &file->target);
+  if (error == 0) error = write_new(file, path, data, size);
+  if (error != 0) {
+    end_replacement(file);
+    return error;
+  }
+  *out = file;
+  return 0;
+}
+
+int commit_replacement(Replacement* file, bool keep_old) {
+  if (keep_old && file->existed) keep_aside(file);
+  const int error = move_onto(file->file, file->marked, file->target.spare, file->target.full);
   if (error != 0) return error;
-  error = replace(target.full, target.dir_size, target.spare, target.name, path, data, size);
-  std::free(target.name);
+  // In its place, the file is closed as it is.
+  (void)CloseHandle(file->file);
+  file->file = INVALID_HANDLE_VALUE;
+  file->committed = true;
+  return 0;
+}
+
+int restore_replacement(Replacement* file) {
+  if (!file->committed) return 0;
+  if (file->kept_aside) {
+    if (const int error = move_onto(INVALID_HANDLE_VALUE, false, file->aside, file->target.full);
+        error != 0)
+      return error;
+    file->kept_aside = false;
+  } else if (!file->existed) {
+    if (DeleteFileW(file->target.full) == 0) return errno_of(GetLastError());
+  } else {
+    return file->keep_error;
+  }
+  file->committed = false;
+  return 0;
+}
+
+void end_replacement(Replacement* file) {
+  if (file == nullptr) return;
+  if (file->file != INVALID_HANDLE_VALUE) {
+    // The file goes with the close, or is removed by name where the mark is refused:
+    // nothing a failed close could change.
+    const bool deleted_on_close = set_delete_on_close(file->file, true);
+    (void)CloseHandle(file->file);
+    if (!deleted_on_close) (void)DeleteFileW(file->target.spare);
+  }
+  if (file->kept_aside) (void)DeleteFileW(file->aside);
+  (void)LocalFree(file->kept.security);
+  std::free(file->target.name);
+  std::free(file->aside);
+  file->~Replacement();
+  std::free(file);
+}
+
+int replace_file(char* path, const char* data, std::size_t size) {
+  int error = begin_replacements();
+  if (error != 0) return error;
+  Replacement* file = nullptr;
+  error = prepare_replacement(path, data, size, &file);
+  if (error == 0) error = commit_replacement(file, false);
+  end_replacement(file);
+  end_replacements();
   return error;
 }

@@ -1,8 +1,10 @@
 // Replacing the table on Windows when the system refuses or fails: a move refused while
 // another program holds the table, a file system that takes no delete-on-close mark, a file
-// in the way at a temporary name, and what the run asks of the system for itself. The
-// faults come from tabmix_faults, tabmix with its system calls led through fakes
-// (tests/windows/faults.cpp), which also answer as Windows does where wine does not.
+// in the way at a temporary name, and what the run asks of the system for itself; and the
+// pair of --c-source, replaced as one, under the same faults and while another run holds its
+// directory's lock. The faults come from tabmix_faults, tabmix with its system calls led
+// through fakes (tests/windows/faults.cpp), which also answer as Windows does where wine does
+// not.
 
 #include <windows.h>
 
@@ -12,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "bw_c_source.h"
+#include "bw_level.h"
 #include "gtest/gtest.h"
 #include "test_util.h"
 
@@ -274,6 +278,184 @@ TEST(Process, ShowsNoDialogBoxForADriveError) {
     const unsigned long mode = std::stoul(modes[0]);
     EXPECT_EQ(mode & SEM_FAILCRITICALERRORS, SEM_FAILCRITICALERRORS);
     EXPECT_EQ(mode & SEM_NOOPENFILEERRORBOX, SEM_NOOPENFILEERRORBOX);
+  }
+}
+
+// The pair that --c-source writes for level and the name app: the header, then the
+// definition.
+Names pair_for(int level) {
+  CSource source;
+  source.name = "app";
+  source.level = level;
+  bw_derive_level(level);
+  Names pair{std::string(bw_format_c_header(source, nullptr), '\0'),
+             std::string(bw_format_c_definition(source, nullptr), '\0')};
+  bw_format_c_header(source, pair[0].data());
+  bw_format_c_definition(source, pair[1].data());
+  return pair;
+}
+
+// The pair in dir; a file that is missing reads as "missing".
+Names pair_in(const ScratchDir& dir) {
+  Names pair;
+  for (const char* name : {"bw_app.h", "bw_app.c"}) {
+    const bool there = GetFileAttributesA((dir / name).c_str()) != INVALID_FILE_ATTRIBUTES;
+    pair.push_back(there ? read_file(dir / name) : "missing");
+  }
+  return pair;
+}
+
+void write_pair(const ScratchDir& dir, const Names& pair) {
+  write_file(dir / "bw_app.h", pair[0]);
+  write_file(dir / "bw_app.c", pair[1]);
+}
+
+const std::vector<std::string> pair_7 = {"-q", "--c-source", "7", "app"};
+
+// Writes the release file of a holder when a case ends, however it ends, so that a case
+// that fails first leaves no holder waiting for ever.
+class ReleaseAtEnd {
+ public:
+  explicit ReleaseAtEnd(std::string release) : release_(std::move(release)) {}
+  ~ReleaseAtEnd() { write_file(release_, ""); }
+  ReleaseAtEnd(const ReleaseAtEnd&) = delete;
+  ReleaseAtEnd& operator=(const ReleaseAtEnd&) = delete;
+
+ private:
+  std::string release_;
+};
+
+TEST(Pair, AMoveThatFailsAfterTheFirstPutsTheHeaderBack) {
+  // The header is moved into place first, its old file kept under another name, a hard
+  // link, until the definition follows. A write-protected disk (ERROR_WRITE_PROTECT, 19)
+  // refuses a move at once; FAT makes no hard links (ERROR_INVALID_FUNCTION, 1).
+  const struct {
+    const char* what;
+    bool old_header;
+    const char* faults;
+    const char* err;
+    const char* header;  // "old", "new" or "missing" once the run has ended
+  } cases[] = {
+      {"put back", true, "MoveFileExW=19:1@2", "", "old"},
+      {"removed, where there was none", false, "MoveFileExW=19:1@2", "", "missing"},
+      {"putting back fails", true, "MoveFileExW=19:2@2",
+       "tabmix: cannot put back the old bw_app.h: Permission denied\n", "new"},
+      {"no hard link to keep it", true, "CreateHardLinkW=1,MoveFileExW=19:1@2",
+       "tabmix: cannot put back the old bw_app.h: Operation not permitted\n", "new"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    ScratchDir marks;
+    const Names old = pair_for(3);
+    write_pair(dir, old);
+    if (!c.old_header) {
+      ASSERT_NE(DeleteFileA((dir / "bw_app.h").c_str()), 0);
+    }
+    const Outcome run =
+        run_with_faults(pair_7, dir.path(), {{"TABMIX_FAULTS", c.faults}}, marks / "report");
+    EXPECT_EQ(run.status, failed_run_status);
+    EXPECT_EQ(run.err, std::string("tabmix: cannot write bw_app.c: Permission denied\n") + c.err);
+    const std::string header = c.header;
+    EXPECT_EQ(pair_in(dir), (Names{header == "old"   ? old[0]
+                                   : header == "new" ? pair_for(7)[0]
+                                                     : header,
+                                   old[1]}));
+    EXPECT_EQ(dir.names(),
+              header == "missing" ? Names{"bw_app.c"} : (Names{"bw_app.c", "bw_app.h"}));
+  }
+}
+
+TEST(Pair, ADefinitionHeldOpenIsWaitedForAndThenTheHeaderPutBack) {
+  // Held for longer than the run waits (its clock counts only the time it sleeps), the
+  // definition cannot be replaced: the header, already in place, goes back.
+  ScratchDir dir;
+  ScratchDir marks;
+  const ReleaseAtEnd release(marks / "release");
+  const Names old = pair_for(3);
+  write_pair(dir, old);
+  const Child holder = hold_open(dir / "bw_app.c", marks);
+  const Outcome run =
+      run_with_faults(pair_7, dir.path(), {{"TABMIX_FAULT_CLOCK", "1"}}, marks / "report");
+  write_file(marks / "release", "");
+  EXPECT_EQ(finish(holder).status, 0);
+  EXPECT_EQ(run.status, failed_run_status);
+  EXPECT_EQ(run.err, "tabmix: cannot write bw_app.c: Permission denied\n");
+  EXPECT_EQ(pair_in(dir), old);
+  EXPECT_EQ(dir.names(), (Names{"bw_app.c", "bw_app.h"}));
+  EXPECT_EQ(reported(marks / "report", "CreateHardLinkW").size(), 1U);
+}
+
+TEST(Pair, AConsoleEventBetweenTheMovesEndsTheRunOnceThePairIsInPlace) {
+  // The event arrives as the header is about to be moved, with the definition complete
+  // beside it (@1), or as the definition is, with the header in place (@2).
+  for (const char* event : {"0@1", "0@2", "1@1", "1@2", "2@1", "2@2"}) {
+    SCOPED_TRACE(event);
+    ScratchDir dir;
+    ScratchDir marks;
+    write_pair(dir, pair_for(3));
+    const Outcome run =
+        run_with_faults(pair_7, dir.path(), {{"TABMIX_FAULT_EVENT", event}}, marks / "report");
+    EXPECT_EQ(static_cast<DWORD>(run.status), static_cast<DWORD>(STATUS_CONTROL_C_EXIT)) << run.err;
+    EXPECT_EQ(pair_in(dir), pair_for(7));
+    EXPECT_EQ(dir.names(), (Names{"bw_app.c", "bw_app.h"}));
+  }
+}
+
+TEST(Pair, WaitsWhileAnotherRunHoldsTheDirectorysLock) {
+  // A small program holds the lock, a named mutex, as a run writing the pair would. A run
+  // that writes the pair, and one that checks it, wait for it before anything else, and go
+  // on once it is let go; where the system gives no mutex, a run goes on without.
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    const char* faults;
+    bool waits;
+  } cases[] = {
+      {"writing", pair_7, "", true},
+      {"checking", {"--check", "--c-source", "7", "app"}, "", true},
+      {"no lock to be had", pair_7, "CreateMutexW=5", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    ScratchDir marks;
+    const ReleaseAtEnd release(marks / "release");
+    write_pair(dir, pair_for(3));
+    const Child holder =
+        start({TABMIX_HOLD_LOCK, "bw_app.h", marks / "ready", marks / "release"}, {dir.path()});
+    ASSERT_TRUE(wait_for_file(marks / "ready")) << "the lock is not held";
+    write_file(marks / "report", "");
+    Child tabmix;
+    {
+      const Environment environment(
+          {{"TABMIX_FAULTS", c.faults}, {"TABMIX_FAULT_REPORT", marks / "report"}});
+      std::vector<std::string> argv = {TABMIX_FAULTS_BINARY};
+      argv.insert(argv.end(), c.args.begin(), c.args.end());
+      tabmix = start(argv, {dir.path()});
+    }
+    Outcome run;
+    if (c.waits) {
+      // Asked for, the lock keeps the run from everything else.
+      // Until the run asks for it, or has ended without.
+      const auto process = static_cast<HANDLE>(tabmix.process);
+      for (int i = 0; i < 6000 && reported(marks / "report", "CreateMutexW").empty() &&
+                      WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+           ++i)
+        Sleep(10);
+      EXPECT_EQ(dir.names(), (Names{"bw_app.c", "bw_app.h"}));
+      EXPECT_EQ(pair_in(dir), pair_for(3));
+      write_file(marks / "release", "");
+      run = finish(tabmix);
+    } else {
+      run = finish(tabmix);
+      write_file(marks / "release", "");
+    }
+    EXPECT_EQ(finish(holder).status, 0);
+    const bool check = c.args[0] == "--check";
+    EXPECT_EQ(run.status, check ? 3 : 0) << run.err;
+    EXPECT_EQ(pair_in(dir), pair_for(check ? 3 : 7));
+    EXPECT_EQ(dir.names(), (Names{"bw_app.c", "bw_app.h"}));
   }
 }
 

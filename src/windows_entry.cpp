@@ -4,10 +4,12 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <string_view>
 
 #include "error_text.h"
+#include "output.h"
 #include "windows_error.h"
 #include "windows_names.h"
 
@@ -86,4 +88,22 @@ int resolve_windows_path(const char* path, std::size_t room, int (*check_name)(c
   }
   *out = {name, full, cwd, dir_size};
   return 0;
+}
+
+void warn_if_other_case(const ResolvedWindowsPath& resolved, const char* path,
+                        std::string_view doing) {
+  // The last component of the name, with the directories' case already the file system's,
+  // takes the file's own case.
+  const std::size_t base = std::wcslen(resolved.full + resolved.dir_size);
+  std::wmemcpy(resolved.name + std::wcslen(resolved.name) - base, resolved.full + resolved.dir_size,
+               base);
+  const int size = WideCharToMultiByte(CP_UTF8, 0, resolved.name, -1, nullptr, 0, nullptr, nullptr);
+  if (size <= 0) return;
+  auto* existing = static_cast<char*>(std::malloc(static_cast<std::size_t>(size)));
+  if (existing == nullptr) return;
+  if (WideCharToMultiByte(CP_UTF8, 0, resolved.name, -1, existing, size, nullptr, nullptr) ==
+          size &&
+      std::strcmp(existing, path) != 0)
+    diagnose({"warning: ", doing, " ", existing, ", named ", path});
+  std::free(existing);
 }

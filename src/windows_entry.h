@@ -5,6 +5,7 @@
 #define TABMIX_WINDOWS_ENTRY_H_
 
 #include <cstddef>
+#include <string_view>
 
 /// Looks up the entry at path, the full "\\?\" form of a path, and puts the name that the file
 /// system has for it in place of path's last component where they differ only in case.
@@ -40,5 +41,12 @@ struct ResolvedWindowsPath {
 /// caller; or the errno of the step that failed (or error_other_name), with nothing to free.
 int resolve_windows_path(const char* path, std::size_t room, int (*check_name)(const wchar_t* name),
                          ResolvedWindowsPath* out);
+
+/// Warns "tabmix: warning: <doing> <existing>, named <path>" where the existing file at the
+/// resolved path, looked up with look_up_windows_entry, has a name that differs from path
+/// (its UTF-8 form, as given) in case: Windows reaches it all the same. Puts the file's own
+/// name for the last component into resolved's name.
+void warn_if_other_case(const ResolvedWindowsPath& resolved, const char* path,
+                        std::string_view doing);
 
 #endif  // TABMIX_WINDOWS_ENTRY_H_

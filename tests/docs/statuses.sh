@@ -38,8 +38,10 @@ cases=(
   "--c-source|10|p|mkdir bw_p.c"        # a directory where the pair's definition goes
   "--check|5|x|tabmix 7 x >/dev/null"   # a table of another level than the one checked
   "--check|5|y|mkdir bw_y"              # a directory where the checked table should be
+  "--check|5|f/x|touch bw_f"            # a checked table that cannot be read: bw_f is a file
   "--check|5|z|"                        # a checked table that is missing
   "--check|5|w|echo old >bw_w"          # a checked table that is no level's
+  "--check|5|c|tabmix -q 5 c && sed -i 's/\$/\r/' bw_c"   # a checked table with CR LF line ends
 )
 
 run_cases() {

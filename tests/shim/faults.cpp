@@ -1,11 +1,12 @@
 // Preloaded into tabmix by the tests to put faults into a run at known points. Each comes
 // from the environment:
 //
-//   TABMIX_SHIM_AT=<call> TABMIX_SHIM_SIGNAL=<n>
-//       the call first raises signal n, then does its work;
-//   TABMIX_SHIM_FAIL=<call>=<errno>[:<times>][,...]
-//       the call fails with that errno, every time or its first times (close closes the
-//       descriptor first, as Linux does);
+//   TABMIX_SHIM_AT=<call>[@<n>] TABMIX_SHIM_SIGNAL=<n>
+//       the call first raises signal n, every time or at its nth call only, then does its
+//       work;
+//   TABMIX_SHIM_FAIL=<call>=<errno>[:<times>][@<first>][,...]
+//       the call fails with that errno, every time or <times> times, from its first call or
+//       from its <first> (close closes the descriptor first, as Linux does);
 //   TABMIX_SHIM_WRITE_MAX=<n>
 //       a write writes at most n bytes and returns the count; with 0, a write writes nothing
 //       and returns 0, and a program that keeps on trying is aborted at the 1000th;
@@ -14,19 +15,27 @@
 //       at that moment;
 //   TABMIX_SHIM_LINKS=<file>
 //       each link that succeeds appends how it named the file: "descriptor\n" for a linkat
-//       of a descriptor (AT_EMPTY_PATH), "path <from>\n" for one of a name.
+//       of a descriptor (AT_EMPTY_PATH), "path <from>\n" for one of a name;
+//   TABMIX_SHIM_LOCKS=<file>
+//       each flock appends "flock <operation>\n" before it is made, so that a test can
+//       tell that the program waits for a lock;
+//   TABMIX_SHIM_OPENS=<file>
+//       each open and openat appends "<path>\n" of the name it opens.
 //
 // The calls are "write" and "close" (of a file other than standard input, output and error),
 // "fchmod", "linkat", "flink" (linkat of a descriptor, AT_EMPTY_PATH, before "linkat" applies
-// to it), "renameat", and "tmpfile" (openat of an unnamed file).
+// to it), "hardlink" (linkat of a name that is not followed, flags 0, before "linkat"
+// applies to it), "renameat", "flock", and "tmpfile" (openat of an unnamed
+// file).
 
-// The shim defines openat and openat64 each under its own name, which the headers would
-// merge for large files.
+// The shim defines open and open64, openat and openat64, each under its own name, which the
+// headers would merge for large files.
 #undef _FILE_OFFSET_BITS
 #undef _TIME_BITS
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,22 +53,29 @@ Function next(const char* name) {
   return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
-void raise_at(const char* call) {
+// Raises the signal meant for call, whose calls so far, this one included, are calls.
+void raise_at(const char* call, unsigned calls) {
   const char* at = std::getenv("TABMIX_SHIM_AT");
   const char* sig = std::getenv("TABMIX_SHIM_SIGNAL");
-  if (at != nullptr && sig != nullptr && std::strcmp(at, call) == 0) std::raise(std::atoi(sig));
+  if (at == nullptr || sig == nullptr) return;
+  const std::size_t length = std::strlen(call);
+  if (std::strncmp(at, call, length) != 0) return;
+  if (at[length] == '\0' ||
+      (at[length] == '@' && std::strtoul(at + length + 1, nullptr, 10) == calls))
+    std::raise(std::atoi(sig));
 }
 
-// The errno that TABMIX_SHIM_FAIL gives call, or 0, and how many of its calls fail (0 for
-// all).
-int failure_of(const char* call, unsigned* times) {
+// The errno that TABMIX_SHIM_FAIL gives call, or 0; how many of its calls fail (0 for all),
+// and the first that does (counted from 1).
+int failure_of(const char* call, unsigned* times, unsigned* first) {
   const char* faults = std::getenv("TABMIX_SHIM_FAIL");
   const std::size_t length = std::strlen(call);
   for (const char* p = faults; p != nullptr && *p != '\0';) {
     if (std::strncmp(p, call, length) == 0 && p[length] == '=') {
       char* end = nullptr;
       const long error = std::strtol(p + length + 1, &end, 10);
-      *times = *end == ':' ? static_cast<unsigned>(std::strtoul(end + 1, nullptr, 10)) : 0;
+      *times = *end == ':' ? static_cast<unsigned>(std::strtoul(end + 1, &end, 10)) : 0;
+      *first = *end == '@' ? static_cast<unsigned>(std::strtoul(end + 1, nullptr, 10)) : 1;
       return static_cast<int>(error);
     }
     p = std::strchr(p, ',');
@@ -71,11 +87,12 @@ int failure_of(const char* call, unsigned* times) {
 // Raises the signal meant for call and tells whether the call is to fail, with errno set;
 // calls counts the calls so far.
 bool fault_at(const char* call, unsigned& calls) {
-  raise_at(call);
   ++calls;
+  raise_at(call, calls);
   unsigned times = 0;
-  const int error = failure_of(call, &times);
-  if (error == 0 || (times != 0 && calls > times)) return false;
+  unsigned first = 1;
+  const int error = failure_of(call, &times, &first);
+  if (error == 0 || calls < first || (times != 0 && calls - first >= times)) return false;
   errno = error;
   return true;
 }
@@ -90,11 +107,16 @@ int real_close(int fd) {
   return real(fd);
 }
 
+int real_open(const char* path, int flags, mode_t mode) {
+  static const auto real = next<int (*)(const char*, int, ...)>("open");
+  return real(path, flags, mode);
+}
+
 // Appends line to the file that the setting named names, if it is set.
 void append_to(const char* setting, const char* line, int size) {
   const char* path = std::getenv(setting);
   if (path == nullptr) return;
-  const int out = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  const int out = real_open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (out < 0) return;
   if (real_write(out, line, static_cast<size_t>(size)) != size) std::abort();
   real_close(out);
@@ -141,8 +163,9 @@ extern "C" int fchmod(int fd, mode_t mode) {
 
 extern "C" int linkat(int from_dir, const char* from, int to_dir, const char* to, int flags) {
   static const auto real = next<int (*)(int, const char*, int, const char*, int)>("linkat");
-  static unsigned descriptor_calls = 0, calls = 0;
+  static unsigned descriptor_calls = 0, name_calls = 0, calls = 0;
   if ((flags & AT_EMPTY_PATH) != 0 && fault_at("flink", descriptor_calls)) return -1;
+  if (flags == 0 && fault_at("hardlink", name_calls)) return -1;
   if (fault_at("linkat", calls)) return -1;
   const int result = real(from_dir, from, to_dir, to, flags);
   if (result == 0) {
@@ -161,14 +184,33 @@ extern "C" int renameat(int from_dir, const char* from, int to_dir, const char* 
   return fault_at("renameat", calls) ? -1 : real(from_dir, from, to_dir, to);
 }
 
+extern "C" int flock(int fd, int operation) {
+  static const auto real = next<int (*)(int, int)>("flock");
+  char line[32];
+  append_to("TABMIX_SHIM_LOCKS", line, std::snprintf(line, sizeof line, "flock %d\n", operation));
+  static unsigned calls = 0;
+  return fault_at("flock", calls) ? -1 : real(fd, operation);
+}
+
 namespace {
+
+// The mode of an open call, there when the file may be created.
+mode_t mode_of(int flags, va_list args) {
+  return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE
+             ? static_cast<mode_t>(va_arg(args, unsigned))
+             : 0;
+}
+
+void report_open(const char* path) {
+  if (std::getenv("TABMIX_SHIM_OPENS") == nullptr) return;
+  char line[512];
+  append_to("TABMIX_SHIM_OPENS", line, std::snprintf(line, sizeof line, "%.500s\n", path));
+}
 
 int open_at(const char* name, int dir, const char* path, int flags, va_list args) {
   const auto real = next<int (*)(int, const char*, int, ...)>(name);
-  // The mode is there when the file may be created.
-  const mode_t mode = (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE
-                          ? static_cast<mode_t>(va_arg(args, unsigned))
-                          : 0;
+  const mode_t mode = mode_of(flags, args);
+  report_open(path);
   static unsigned calls = 0;
   if ((flags & O_TMPFILE) == O_TMPFILE && fault_at("tmpfile", calls)) return -1;
   return real(dir, path, flags, mode);
@@ -188,6 +230,33 @@ extern "C" int openat64(int dir, const char* path, int flags, ...) {
   va_list args;
   va_start(args, flags);
   const int fd = open_at("openat64", dir, path, flags, args);
+  va_end(args);
+  return fd;
+}
+
+namespace {
+
+int open_path(const char* name, const char* path, int flags, va_list args) {
+  const auto real = next<int (*)(const char*, int, ...)>(name);
+  const mode_t mode = mode_of(flags, args);
+  report_open(path);
+  return real(path, flags, mode);
+}
+
+}  // namespace
+
+extern "C" int open(const char* path, int flags, ...) {
+  va_list args;
+  va_start(args, flags);
+  const int fd = open_path("open", path, flags, args);
+  va_end(args);
+  return fd;
+}
+
+extern "C" int open64(const char* path, int flags, ...) {
+  va_list args;
+  va_start(args, flags);
+  const int fd = open_path("open64", path, flags, args);
   va_end(args);
   return fd;
 }

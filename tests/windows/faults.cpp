@@ -20,29 +20,30 @@
 //       WriteFile to a handle other than standard output and error writes n bytes at most
 //       and reports success, 0 bytes included (a run that keeps asking for nothing is ended
 //       with status 3 at the thousandth call);
-//   TABMIX_FAULT_EVENT=<control event>
-//       at the first call of MoveFileExW, the event (CTRL_C_EVENT 0, CTRL_BREAK_EVENT 1,
-//       CTRL_CLOSE_EVENT 2, CTRL_LOGOFF_EVENT 5, CTRL_SHUTDOWN_EVENT 6) goes to the handler
-//       that the program added last with SetConsoleCtrlHandler, on a thread of its own as
-//       Windows sends it, and the call waits for the handler, a second at most, as a table
-//       held that long would keep the program; a handler that returns FALSE, or any handler
-//       of the last three events, ends the process as Windows then does, with
-//       STATUS_CONTROL_C_EXIT;
+//   TABMIX_FAULT_EVENT=<control event>[@<n>]
+//       at the first call of MoveFileExW, or at its nth, the event (CTRL_C_EVENT 0,
+//       CTRL_BREAK_EVENT 1, CTRL_CLOSE_EVENT 2, CTRL_LOGOFF_EVENT 5, CTRL_SHUTDOWN_EVENT 6) goes to
+//       the handler that the program added last with SetConsoleCtrlHandler, on a thread of its own
+//       as Windows sends it, and the call waits for the handler, a second at most, as a table held
+//       that long would keep the program; a handler that returns FALSE, or any handler of the last
+//       three events, ends the process as Windows then does, with STATUS_CONTROL_C_EXIT;
 //   TABMIX_FAULT_REPORT=<file>
 //       appends a line for each call of MoveFileExW ("MoveFileExW <GetTickCount64>"), of
 //       SetSecurityInfo ("SetSecurityInfo <what, in hexadecimal>"), of a delete-on-close
-//       mark set or lifted ("SetFileInformationByHandle <1 or 0>") and of a control event
-//       that the system delivers to the program's handler ("control event <event>"), and
-//       when the program exits, "error mode <GetErrorMode()>".
+//       mark set or lifted ("SetFileInformationByHandle <1 or 0>"), of a hard link made
+//       ("CreateHardLinkW made"), of a mutex asked for, before the system is asked
+//       ("CreateMutexW asked"), and
+//       of a control event that the system delivers to the program's handler ("control
+//       event <event>"), and when the program exits, "error mode <GetErrorMode()>".
 //
 // The calls that take faults are "MoveFileExW", "SetFileInformationByHandle" (setting or
 // lifting the delete-on-close mark), "WriteFile" (to a handle other than standard output and
-// error) and "SetSecurityInfo". Always, as Windows does, a file marked to be deleted on close
-// cannot be moved (its opening by name fails with a pending deletion, ERROR_ACCESS_DENIED);
-// wine moves it and keeps it. And every block that malloc gives is filled with '*' first, as
-// wide characters: wine's fresh heap is zeroed, so a name that the program leaves without
-// its terminating zero would work by luck, where now it holds a character that no file name
-// may hold.
+// error), "SetSecurityInfo", "CreateHardLinkW" and "CreateMutexW". Always, as Windows does, a file
+// marked to be deleted on close cannot be moved (its opening by name fails with a pending deletion,
+// ERROR_ACCESS_DENIED); wine moves it and keeps it. And every block that malloc gives is filled
+// with '*' first, as wide characters: wine's fresh heap is zeroed, so a name that the program
+// leaves without its terminating zero would work by luck, where now it holds a character that no
+// file name may hold.
 
 #include <windows.h>
 
@@ -223,12 +224,15 @@ DWORD WINAPI send_event(LPVOID parameter) {
   return 0;
 }
 
-// Sends the control event of TABMIX_FAULT_EVENT, if any, and waits a second at most for its
-// handler.
-void send_control_event() {
+// Sends the control event of TABMIX_FAULT_EVENT, if any is meant for the call of
+// MoveFileExW with that number, and waits a second at most for its handler.
+void send_control_event(unsigned call) {
   const char* event = std::getenv("TABMIX_FAULT_EVENT");
   if (event == nullptr) return;
-  const auto parameter = reinterpret_cast<LPVOID>(std::strtoul(event, nullptr, 10));
+  char* end = nullptr;
+  const auto parameter = reinterpret_cast<LPVOID>(std::strtoul(event, &end, 10));
+  const unsigned at = *end == '@' ? static_cast<unsigned>(std::strtoul(end + 1, nullptr, 10)) : 1;
+  if (call != at) return;
   const HANDLE thread = CreateThread(nullptr, 0, send_event, parameter, 0, nullptr);
   if (thread == nullptr) std::abort();
   (void)WaitForSingleObject(thread, 1000);
@@ -238,7 +242,7 @@ BOOL WINAPI fake_MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags) {
   static const auto system = real<decltype(&MoveFileExW)>(L"kernel32.dll", "MoveFileExW");
   report("MoveFileExW " + std::to_string(GetTickCount64()));
   static unsigned calls = 0;
-  if (calls == 0) send_control_event();
+  send_control_event(calls + 1);
   if (fault_at("MoveFileExW", calls)) return FALSE;
   if (is_marked(from)) {
     SetLastError(ERROR_ACCESS_DENIED);
@@ -309,6 +313,23 @@ DWORD WINAPI fake_SetSecurityInfo(HANDLE handle, SE_OBJECT_TYPE type, SECURITY_I
   return system(handle, type, what, owner, group, dacl, sacl);
 }
 
+BOOL WINAPI fake_CreateHardLinkW(LPCWSTR name, LPCWSTR existing, LPSECURITY_ATTRIBUTES security) {
+  static const auto system = real<decltype(&CreateHardLinkW)>(L"kernel32.dll", "CreateHardLinkW");
+  static unsigned calls = 0;
+  if (fault_at("CreateHardLinkW", calls)) return FALSE;
+  const BOOL made = system(name, existing, security);
+  if (made != 0) report("CreateHardLinkW made");
+  return made;
+}
+
+HANDLE WINAPI fake_CreateMutexW(LPSECURITY_ATTRIBUTES security, BOOL owned, LPCWSTR name) {
+  static const auto system = real<decltype(&CreateMutexW)>(L"kernel32.dll", "CreateMutexW");
+  report("CreateMutexW asked");
+  static unsigned calls = 0;
+  if (fault_at("CreateMutexW", calls)) return nullptr;
+  return system(security, owned, name);
+}
+
 }  // namespace
 
 // malloc is no import pointer: the program calls it directly, and the C runtime's import
@@ -356,5 +377,7 @@ decltype(&SetSecurityInfo) __imp_SetSecurityInfo = fake_SetSecurityInfo;
 decltype(&SetConsoleCtrlHandler) __imp_SetConsoleCtrlHandler = fake_SetConsoleCtrlHandler;
 decltype(&GetTickCount64) __imp_GetTickCount64 = fake_GetTickCount64;
 decltype(&Sleep) __imp_Sleep = fake_Sleep;
+decltype(&CreateHardLinkW) __imp_CreateHardLinkW = fake_CreateHardLinkW;
+decltype(&CreateMutexW) __imp_CreateMutexW = fake_CreateMutexW;
 }
 // NOLINTEND(bugprone-reserved-identifier)
