@@ -8,18 +8,9 @@
 #include "directory_lock.h"
 #include "windows_entry.h"
 #include "windows_error.h"
+#include "windows_names.h"
 
 namespace {
-
-// The last component of name, the wide form of the path, must name a file.
-int check_base(const wchar_t* name) {
-  const wchar_t* base = name;
-  for (const wchar_t* p = name; *p != L'\0'; ++p)
-    if (*p == L'/' || *p == L'\\') base = p + 1;
-  if (std::wcscmp(base, L"") == 0 || std::wcscmp(base, L".") == 0 || std::wcscmp(base, L"..") == 0)
-    return EISDIR;
-  return 0;
-}
 
 // Writes value as eight hexadecimal digits at out and returns the position after them.
 wchar_t* put_hex8(wchar_t* out, DWORD value) {
@@ -55,7 +46,7 @@ int mutex_name(const wchar_t* dir, wchar_t (&name)[48]) {
 int lock_directory(const char* path, LockKind, DirectoryLock* lock) {
   lock->handle = -1;
   ResolvedWindowsPath resolved;
-  int error = resolve_windows_path(path, 0, check_base, &resolved);
+  int error = resolve_windows_path(path, 0, refuse_directory_component, &resolved);
   if (error != 0) return error;
   // The directory without the backslash after it, but for a drive's root, which needs it.
   std::size_t size = resolved.dir_size;

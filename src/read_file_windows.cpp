@@ -7,19 +7,9 @@
 #include "read_file.h"
 #include "windows_entry.h"
 #include "windows_error.h"
+#include "windows_names.h"
 
 namespace {
-
-// Checks the last component of name, the wide form of the path: it must be a name rather
-// than empty, "." or "..", which stand for directories. Returns 0 or EISDIR.
-int check_base(const wchar_t* name) {
-  const wchar_t* base = name;
-  for (const wchar_t* p = name; *p != L'\0'; ++p)
-    if (*p == L'/' || *p == L'\\') base = p + 1;
-  if (std::wcscmp(base, L"") == 0 || std::wcscmp(base, L".") == 0 || std::wcscmp(base, L"..") == 0)
-    return EISDIR;
-  return 0;
-}
 
 // Reads the file at resolved's full path, path in UTF-8, as read_file_start does.
 int read_start(const ResolvedWindowsPath& resolved, const char* path, char* buffer,
@@ -57,7 +47,7 @@ int read_file_start(const char* path, char* buffer, std::size_t capacity, std::s
   *size = 0;
   // The same names as replace_file takes, by the same full form, so that both see one file.
   ResolvedWindowsPath resolved;
-  int error = resolve_windows_path(path, 0, check_base, &resolved);
+  int error = resolve_windows_path(path, 0, refuse_directory_component, &resolved);
   if (error != 0) return error;
   error = read_start(resolved, path, buffer, capacity, size);
   std::free(resolved.name);

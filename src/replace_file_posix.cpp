@@ -306,14 +306,3 @@ void end_replacement(Replacement* file) {
   file->~Replacement();
   std::free(file);
 }
-
-int replace_file(char* path, const char* data, std::size_t size) {
-  int error = begin_replacements();
-  if (error != 0) return error;
-  Replacement* file = nullptr;
-  error = prepare_replacement(path, data, size, &file);
-  if (error == 0) error = commit_replacement(file, false);
-  end_replacement(file);
-  end_replacements();
-  return error;
-}

@@ -15,6 +15,7 @@
 #include "text.h"
 #include "windows_entry.h"
 #include "windows_error.h"
+#include "windows_names.h"
 
 namespace {
 
@@ -211,16 +212,14 @@ int move_onto(HANDLE file, bool marked, const wchar_t* from, const wchar_t* targ
   }
 }
 
-// Checks the last component of name, the wide form of the path: it must name a file.
-// Returns 0 or the errno of the refusal.
+// Checks the last component of name, the wide form of the path: it must name a file, of a
+// length the file system takes. Returns 0 or the errno of the refusal.
 int check_base(const wchar_t* name) {
+  if (const int error = refuse_directory_component(name); error != 0) return error;
   const wchar_t* base = name;
   for (const wchar_t* p = name; *p != L'\0'; ++p)
     if (is_separator(*p)) base = p + 1;
-  if (std::wcscmp(base, L"") == 0 || std::wcscmp(base, L".") == 0 || std::wcscmp(base, L"..") == 0)
-    return EISDIR;
-  if (std::wcslen(base) > max_component) return ENAMETOOLONG;
-  return 0;
+  return std::wcslen(base) > max_component ? ENAMETOOLONG : 0;
 }
 
 }  // namespace
@@ -365,15 +364,4 @@ void end_replacement(Replacement* file) {
   std::free(file->aside);
   file->~Replacement();
   std::free(file);
-}
-
-int replace_file(char* path, const char* data, std::size_t size) {
-  int error = begin_replacements();
-  if (error != 0) return error;
-  Replacement* file = nullptr;
-  error = prepare_replacement(path, data, size, &file);
-  if (error == 0) error = commit_replacement(file, false);
-  end_replacement(file);
-  end_replacements();
-  return error;
 }

@@ -1,5 +1,6 @@
 #include "windows_names.h"
 
+#include <cerrno>
 #include <cwchar>
 
 namespace {
@@ -145,5 +146,14 @@ int make_full_windows_path(const wchar_t* cwd, wchar_t* name, int (*look_up)(wch
   out[size] = L'\0';
   *dir_size = size;
   while (!is_separator(out[*dir_size - 1])) --*dir_size;
+  return 0;
+}
+
+int refuse_directory_component(const wchar_t* name) {
+  const wchar_t* base = name;
+  for (const wchar_t* p = name; *p != L'\0'; ++p)
+    if (is_separator(*p)) base = p + 1;
+  if (std::wcscmp(base, L"") == 0 || std::wcscmp(base, L".") == 0 || std::wcscmp(base, L"..") == 0)
+    return EISDIR;
   return 0;
 }

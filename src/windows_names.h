@@ -16,6 +16,11 @@
 /// The components "." and ".." are directories, not names, and are not refused.
 bool is_refused_windows_path(std::string_view path);
 
+/// Returns EISDIR when the last component of name (zero-terminated UTF-16 on Windows;
+/// components separated by '/' or '\\') is empty, "." or "..", which stand for
+/// directories rather than a file; 0 otherwise.
+int refuse_directory_component(const wchar_t* name);
+
 /// How the name that the file system reports for an existing entry, its long name, stands to
 /// the component of a path that found it.
 enum class EntryName {

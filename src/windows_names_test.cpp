@@ -201,4 +201,17 @@ TEST(WindowsNames, FullFormHasThePrefixThatTakesNamesAsTheyAreAndResolvesDotsAsP
   }
 }
 
+TEST(WindowsNames, AComponentThatStandsForADirectoryNamesNoFile) {
+  const struct {
+    const wchar_t* path;
+    int error;
+  } cases[] = {
+      {L"bw_x", 0},     {L"d/bw_x", 0},   {L"d\\bw_x", 0},    {L"bw_..", 0},
+      {L"", EISDIR},    {L".", EISDIR},   {L"..", EISDIR},    {L"d/", EISDIR},
+      {L"d\\", EISDIR}, {L"d/.", EISDIR}, {L"d\\..", EISDIR},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(refuse_directory_component(c.path), c.error) << testing::PrintToString(c.path);
+}
+
 }  // namespace
