@@ -42,17 +42,22 @@ no_work() {
   fi
 }
 
-# working_tree_repository <source directory> <repository>: makes <repository> a git
-# repository of the sources as they are, on a branch main, from a checkout (uncommitted
-# changes included) or from a release tarball alike: everything at the top of the sources
-# but git's own directory and build directories.
-working_tree_repository() {
+# copy_sources <source directory> <directory>: copies the sources as they are into
+# <directory>, from a checkout (uncommitted changes included) or from a release tarball
+# alike: everything at the top of the sources but git's own directory and build directories.
+copy_sources() {
   local entry
   mkdir -p "$2"
   for entry in "$1"/* "$1"/.[!.]*; do
     [[ -e $entry && ${entry##*/} != .git && ! -e $entry/CMakeCache.txt ]] || continue
     cp -R "$entry" "$2/"
   done
+}
+
+# working_tree_repository <source directory> <repository>: makes <repository> a git
+# repository of the sources as copy_sources copies them, on a branch main.
+working_tree_repository() {
+  copy_sources "$1" "$2"
   git -C "$2" init -q -b main
   git -C "$2" add -A
   git -C "$2" -c user.name=test -c user.email=test@example.invalid \
