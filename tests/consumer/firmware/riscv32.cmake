@@ -5,14 +5,24 @@ set(CMAKE_SYSTEM_NAME Generic)
 set(CMAKE_SYSTEM_PROCESSOR riscv32)
 set(CMAKE_C_COMPILER riscv64-unknown-elf-gcc)
 set(CMAKE_CXX_COMPILER riscv64-unknown-elf-g++)
-set(CMAKE_C_FLAGS_INIT "-march=rv32imac -mabi=ilp32 --specs=picolibc.specs")
-set(CMAKE_CXX_FLAGS_INIT "-march=rv32imac -mabi=ilp32 --specs=picolibc.specs")
-set(CMAKE_ASM_FLAGS_INIT "-march=rv32imac -mabi=ilp32 --specs=picolibc.specs")
+# picolibc as its package installs it, named outright in place of the compiler's own
+# start-up code and libraries: its headers, its start-up code that sets up semihosting, its
+# libraries and linker script, the C library grouped with the semihosting calls it makes.
+set(picolibc /usr/lib/picolibc/riscv64-unknown-elf)
+set(picolibc_lib ${picolibc}/lib/rv32imac/ilp32)
+set(compile "-march=rv32imac -mabi=ilp32 -isystem ${picolibc}/include -ftls-model=local-exec")
+set(CMAKE_C_FLAGS_INIT "${compile}")
+set(CMAKE_CXX_FLAGS_INIT "${compile}")
+set(CMAKE_ASM_FLAGS_INIT "${compile}")
 # picolibc's linker script, its code and read-only data in the first 2 MB of that RAM (the
 # "flash" qemu loads), its data in the next.
-string(CONCAT CMAKE_EXE_LINKER_FLAGS_INIT "--oslib=semihost --crt0=semihost "
+string(CONCAT CMAKE_EXE_LINKER_FLAGS_INIT
+       "-nostdlib ${picolibc_lib}/crt0-semihost.o -L${picolibc_lib} -L${picolibc}/lib "
+       "-Tpicolibc.ld -Wl,--gc-sections "
        "-Wl,--defsym=__flash=0x80000000,--defsym=__flash_size=0x200000,"
        "--defsym=__ram=0x80200000,--defsym=__ram_size=0x200000")
+set(CMAKE_C_STANDARD_LIBRARIES_INIT "-Wl,--start-group -lc -lsemihost -lgcc -Wl,--end-group")
+set(CMAKE_CXX_STANDARD_LIBRARIES_INIT "${CMAKE_C_STANDARD_LIBRARIES_INIT}")
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/qemu-riscv32-virt")
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
