@@ -95,6 +95,8 @@ TEST(ReadCommandLine, TakesCommandLinesWithoutOptionsAsBeforeAndOthersStrictly) 
       {{"-q", "7", "app", "--c-source"}, "table 7|app -q --c-source"},
       {{"-q", "7", "-C", "d"}, "wrong missing name after \"7\""},
       {{"-q", "5", "--", "-x"}, "table 5|-x -q"},
+      {{"-q", "--", "5", "-x"}, "table 5|-x -q"},
+      {{"--", "5", "x", "-q"}, "wrong extra operand \"-q\""},
       {{"-q", "5", "x", "--", "-C"}, "wrong extra operand \"-C\""},
       {{"-q", "--", "--", "x"}, "wrong level \"--\" is not an integer"},
       // Short and long options, their values and abbreviations.

@@ -210,6 +210,11 @@ TEST(CommandLine, TakesOptionsBeforeBetweenAndAfterTheOperands) {
        {"bw_-C"},
        0,
        "tabmix: warning: bw_-C is not a valid C identifier\n"},
+      {{"-q", "--", "5", "-x"},
+       false,
+       {"bw_-x"},
+       0,
+       "tabmix: warning: bw_-x is not a valid C identifier\n"},
       {{"--", "7", "app"}, true, {"bw_app"}, 0, ""},
   };
   for (const auto& c : cases) {

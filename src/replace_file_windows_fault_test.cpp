@@ -2,9 +2,9 @@
 // another program holds the table, a file system that takes no delete-on-close mark, a file
 // in the way at a temporary name, and what the run asks of the system for itself; and the
 // pair of --c-source, replaced as one, under the same faults and while another run holds its
-// directory's lock. The faults come from tabmix_faults, tabmix with its system calls led
-// through fakes (tests/windows/faults.cpp), which also answer as Windows does where wine does
-// not.
+// directory's lock, or held it until it was killed. The faults come from tabmix_faults, tabmix
+// with its system calls led through fakes (tests/windows/faults.cpp), which also answer as
+// Windows does where wine does not.
 
 #include <windows.h>
 
@@ -43,16 +43,22 @@ class Environment {
   Settings settings_;
 };
 
-// Runs tabmix_faults with args in dir, with settings in its environment and its report, if
+// Starts tabmix_faults with args in dir, with settings in its environment and its report, if
 // any, in the file report.
-Outcome run_with_faults(const std::vector<std::string>& args, const std::string& dir,
+Child start_with_faults(const std::vector<std::string>& args, const std::string& dir,
                         Settings settings, const std::string& report) {
   write_file(report, "");
   settings.emplace_back("TABMIX_FAULT_REPORT", report);
   const Environment environment(std::move(settings));
   std::vector<std::string> argv = {TABMIX_FAULTS_BINARY};
   argv.insert(argv.end(), args.begin(), args.end());
-  return run(argv, {dir});
+  return start(argv, {dir});
+}
+
+// Runs tabmix_faults as start_with_faults starts it, to its end.
+Outcome run_with_faults(const std::vector<std::string>& args, const std::string& dir,
+                        Settings settings, const std::string& report) {
+  return finish(start_with_faults(args, dir, std::move(settings), report));
 }
 
 // What follows "<call> " on each line of the report that is about call.
@@ -63,6 +69,20 @@ std::vector<std::string> reported(const std::string& report, const std::string& 
     if (line.compare(0, call.size() + 1, call + " ") == 0)
       values.push_back(line.substr(call.size() + 1));
   return values;
+}
+
+// Waits until the report holds the line, a minute at most, or the child has ended without
+// it; tells whether it holds it.
+bool wait_for_report(const std::string& report, const std::string& line, const Child& child) {
+  for (int i = 0; i < 6000; ++i) {
+    const bool ended = WaitForSingleObject(static_cast<HANDLE>(child.process), 0) != WAIT_TIMEOUT;
+    std::istringstream text(read_file(report));
+    for (std::string got; std::getline(text, got);)
+      if (got == line) return true;
+    if (ended) return false;
+    Sleep(10);
+  }
+  return false;
 }
 
 // Checks that a run at level 10 with the name x wrote its table into dir or, given the
@@ -457,6 +477,42 @@ TEST(Pair, WaitsWhileAnotherRunHoldsTheDirectorysLock) {
     EXPECT_EQ(pair_in(dir), pair_for(check ? 3 : 7));
     EXPECT_EQ(dir.names(), (Names{"bw_app.c", "bw_app.h"}));
   }
+}
+
+TEST(Pair, AnAbandonedLockIsHeldByTheRunThatTakesItAndWaitedForByTheNext) {
+  // A run killed while it holds the directory's lock leaves its mutex abandoned: the system
+  // gives it to the run that waits for it, which then holds the lock as any other, and the run
+  // after waits in turn. Each of the first two keeps the lock until the release file exists
+  // (TABMIX_FAULT_HOLD), the first until it is killed.
+  ScratchDir dir;
+  ScratchDir marks;
+  const ReleaseAtEnd release(marks / "release");
+  const Settings hold{{"TABMIX_FAULT_HOLD", marks / "release"}};
+  write_pair(dir, pair_for(3));
+  const Child killed = start_with_faults(pair_7, dir.path(), hold, marks / "killed");
+  ASSERT_TRUE(wait_for_report(marks / "killed", "WaitForSingleObject 0", killed));
+  const Child next =
+      start_with_faults({"-q", "--c-source", "5", "app"}, dir.path(), hold, marks / "next");
+  ASSERT_TRUE(wait_for_report(marks / "next", "WaitForSingleObject asked", next));
+  ASSERT_NE(TerminateProcess(static_cast<HANDLE>(killed.process), 9), 0);
+  EXPECT_EQ(finish(killed).status, 9);
+  ASSERT_TRUE(wait_for_report(marks / "next", "WaitForSingleObject 128", next))  // abandoned
+      << read_file(marks / "next");
+
+  const Child after = start_with_faults(pair_7, dir.path(), {}, marks / "after");
+  ASSERT_TRUE(wait_for_report(marks / "after", "WaitForSingleObject asked", after));
+  // Still waiting while the run before holds the lock.
+  EXPECT_EQ(reported(marks / "after", "WaitForSingleObject"), Names{"asked"});
+  EXPECT_EQ(WaitForSingleObject(static_cast<HANDLE>(after.process), 0), WAIT_TIMEOUT);
+  EXPECT_EQ(pair_in(dir), pair_for(3));
+  write_file(marks / "release", "");
+  const Outcome ran_next = finish(next);
+  EXPECT_EQ(ran_next.status, 0) << ran_next.err;
+  const Outcome ran_after = finish(after);
+  EXPECT_EQ(ran_after.status, 0) << ran_after.err;
+  EXPECT_EQ(reported(marks / "after", "WaitForSingleObject"), (Names{"asked", "0"}));
+  EXPECT_EQ(pair_in(dir), pair_for(7));
+  EXPECT_EQ(dir.names(), (Names{"bw_app.c", "bw_app.h"}));
 }
 
 }  // namespace

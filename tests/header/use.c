@@ -8,7 +8,10 @@ static const uint16_t zero_value[TABMIX_LENGTH] = TABMIX_TABLE(4679);
 static const uint16_t medium[TABMIX_LENGTH] = TABMIX_MEDIUM;
 static const uint16_t small[TABMIX_LENGTH] = TABMIX_SMALL;
 
-#if defined(__cplusplus) && __cplusplus >= 201402L
+/* C++14 or later, as __cplusplus says, or as MSVC's _MSVC_LANG does where MSVC leaves
+ * __cplusplus at 199711L (without /Zc:__cplusplus). */
+#if defined(__cplusplus) && \
+    (__cplusplus >= 201402L || (defined(_MSVC_LANG) && _MSVC_LANG >= 201402L))
 static_assert(tabmix::table(7)[0] == 256 && tabmix::table(7)[1] == 1024, "level 7");
 static_assert(tabmix::table(4679)[1] == 0, "a value of 0");
 #endif

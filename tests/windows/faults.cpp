@@ -27,12 +27,18 @@
 //       as Windows sends it, and the call waits for the handler, a second at most, as a table held
 //       that long would keep the program; a handler that returns FALSE, or any handler of the last
 //       three events, ends the process as Windows then does, with STATUS_CONTROL_C_EXIT;
+//   TABMIX_FAULT_HOLD=<file>
+//       once the wait for the mutex of the directory's lock has returned, the next call of
+//       CreateFileW waits until the file exists (looked for every few milliseconds): the run
+//       keeps the lock, as a slow one would, until then, or until it is ended;
 //   TABMIX_FAULT_REPORT=<file>
 //       appends a line for each call of MoveFileExW ("MoveFileExW <GetTickCount64>"), of
 //       SetSecurityInfo ("SetSecurityInfo <what, in hexadecimal>"), of a delete-on-close
 //       mark set or lifted ("SetFileInformationByHandle <1 or 0>"), of a hard link made
 //       ("CreateHardLinkW made"), of a mutex asked for, before the system is asked
-//       ("CreateMutexW asked"), and
+//       ("CreateMutexW asked"), of a wait for that mutex, once before the system is asked
+//       ("WaitForSingleObject asked") and once with what it returned ("WaitForSingleObject
+//       <0 for the mutex had, 128 for it had abandoned, ...>"), and
 //       of a control event that the system delivers to the program's handler ("control
 //       event <event>"), and when the program exits, "error mode <GetErrorMode()>".
 //
@@ -144,10 +150,26 @@ bool is_marked(const wchar_t* name) {
   return false;
 }
 
+// The mutex of the directory's lock, as CreateMutexW gave it, until it is closed.
+HANDLE lock_mutex = nullptr;
+// Whether the next call of CreateFileW waits for the file of TABMIX_FAULT_HOLD.
+bool hold_lock = false;
+
+// Waits until the file of TABMIX_FAULT_HOLD exists.
+void wait_for_hold_file() {
+  static const auto sleep = real<decltype(&Sleep)>(L"kernel32.dll", "Sleep");
+  const char* release = std::getenv("TABMIX_FAULT_HOLD");
+  while (GetFileAttributesA(release) == INVALID_FILE_ATTRIBUTES) sleep(2);
+}
+
 HANDLE WINAPI fake_CreateFileW(LPCWSTR name, DWORD access, DWORD share,
                                LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flags,
                                HANDLE model) {
   static const auto system = real<decltype(&CreateFileW)>(L"kernel32.dll", "CreateFileW");
+  if (hold_lock) {
+    hold_lock = false;
+    wait_for_hold_file();
+  }
   const HANDLE file = system(name, access, share, security, disposition, flags, model);
   if (file != INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();  // ERROR_ALREADY_EXISTS tells of an existing file
@@ -159,6 +181,7 @@ HANDLE WINAPI fake_CreateFileW(LPCWSTR name, DWORD access, DWORD share,
 
 BOOL WINAPI fake_CloseHandle(HANDLE handle) {
   static const auto system = real<decltype(&CloseHandle)>(L"kernel32.dll", "CloseHandle");
+  if (handle == lock_mutex) lock_mutex = nullptr;
   auto& files = open_files();
   for (auto file = files.begin(); file != files.end(); ++file) {
     if (file->handle == handle) {
@@ -327,7 +350,24 @@ HANDLE WINAPI fake_CreateMutexW(LPSECURITY_ATTRIBUTES security, BOOL owned, LPCW
   report("CreateMutexW asked");
   static unsigned calls = 0;
   if (fault_at("CreateMutexW", calls)) return nullptr;
-  return system(security, owned, name);
+  lock_mutex = system(security, owned, name);
+  return lock_mutex;
+}
+
+// A wait for any other handle is the system's alone. Its function is looked up without the
+// guard of a local static, which the C++ runtime may make of a wait.
+DWORD WINAPI fake_WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
+  static decltype(&WaitForSingleObject) system = nullptr;
+  if (system == nullptr)
+    system = real<decltype(&WaitForSingleObject)>(L"kernel32.dll", "WaitForSingleObject");
+  if (handle == nullptr || handle != lock_mutex) return system(handle, milliseconds);
+  report("WaitForSingleObject asked");
+  const DWORD waited = system(handle, milliseconds);
+  const DWORD error = GetLastError();
+  report("WaitForSingleObject " + std::to_string(waited));
+  hold_lock = std::getenv("TABMIX_FAULT_HOLD") != nullptr;
+  SetLastError(error);
+  return waited;
 }
 
 }  // namespace
@@ -379,5 +419,6 @@ decltype(&GetTickCount64) __imp_GetTickCount64 = fake_GetTickCount64;
 decltype(&Sleep) __imp_Sleep = fake_Sleep;
 decltype(&CreateHardLinkW) __imp_CreateHardLinkW = fake_CreateHardLinkW;
 decltype(&CreateMutexW) __imp_CreateMutexW = fake_CreateMutexW;
+decltype(&WaitForSingleObject) __imp_WaitForSingleObject = fake_WaitForSingleObject;
 }
 // NOLINTEND(bugprone-reserved-identifier)
