@@ -29,19 +29,36 @@ cases=(
   "-C missing|10|x|"      # a directory to work in that is not there
   "--foo|10|x|"           # an unknown option
   "-C ''|10|x|"           # an empty value
+  "--c|10|x|"             # an abbreviation of two options
+  "-q|10|x||-C"           # an option without its value
+  "--quiet=1|10|x|"       # a value for an option that takes none
+  "--element-type=a|10|x|"            # an element type without --c-source
+  "--include=a|10|x|"                 # a header without --c-source
+  "--c-source '--element-type=a;b'|10|x|"     # a type that would end the declaration
+  "--c-source '--element-type=a/*'|10|x|"     # a type with a comment in it
+  "--c-source \$'--element-type=a\tb'|10|x|"  # a type with a control character
+  "--c-source \$'--include=a\nb'|10|x|"       # a header with a control character
   "--c-source|10|a-b|"    # with --c-source, a bw_<name> that is no C identifier
   "--c-source '--include=a>b'|10|x|"  # a header that no #include line takes
+  "--c-source '--include=\"a\"b\"'|10|x|"  # a quoted header with a quote in it
+  "--c-source '--include=<a'|10|x|"         # a header in <> without its '>'
+  "--c-source '--include=\"a'|10|x|"        # a header in "" without its closing '"'
   "-q|(none)|(none)|"     # an option, and neither level nor name
   "-q|10|(none)|"         # an option, and no name
   "-q|12abc|x|"           # an option, and a level that is not a plain integer
   "-q|10|x||y"            # an option, and an operand after the name
   "--c-source|10|p|mkdir bw_p.c"        # a directory where the pair's definition goes
+  "--c-source|10|q|mkdir bw_q.h"        # a directory where the pair's header goes
   "--check|5|x|tabmix 7 x >/dev/null"   # a table of another level than the one checked
   "--check|5|y|mkdir bw_y"              # a directory where the checked table should be
   "--check|5|f/x|touch bw_f"            # a checked table that cannot be read: bw_f is a file
   "--check|5|z|"                        # a checked table that is missing
   "--check|5|w|echo old >bw_w"          # a checked table that is no level's
   "--check|5|c|tabmix -q 5 c && sed -i 's/\$/\r/' bw_c"   # a checked table with CR LF line ends
+  "--check|5|n|tabmix -q 5 n && truncate -s -1 bw_n"      # ... without its last newline
+  "--check|5|m|tabmix -q 5 m && echo more >>bw_m"         # ... with more after its end
+  # A checked pair whose header is another level's.
+  "--check --c-source|5|h|tabmix -q --c-source 7 h && mv bw_h.h h && tabmix -q --c-source 5 h && mv h bw_h.h"
 )
 
 run_cases() {
