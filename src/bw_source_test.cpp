@@ -6,13 +6,15 @@
 #include "bw_level.h"
 #include "gtest/gtest.h"
 #include "test_util.h"
+#include "text.h"
 
 namespace {
 
 std::string source(std::string_view name) {
-  std::string text(bw_source_size(name.size()), '?');
-  text.resize(bw_format_source(name, text.data()));
-  return text;
+  Text text;
+  bw_format_source(text, name);
+  EXPECT_FALSE(text.failed());
+  return std::string(text.view());
 }
 
 TEST(FormatSource, WritesTheWholeArrayDefinition) {
@@ -30,13 +32,12 @@ TEST(FormatSource, PadsEveryEntryToFourLowerCaseDigits) {
       << text;
 }
 
-TEST(FormatSource, UsesTheNameVerbatimAndFillsTheSizeItAnnounces) {
+TEST(FormatSource, UsesTheNameVerbatim) {
   bw_derive_level(10);
   const std::string body = expected("bw_x_10").substr(sizeof "u16\tbw_x[84] = \n" - 1);
   for (const std::string& name :
        {std::string(), std::string("tab_1"), std::string("a-b/c d"), std::string(300, 'n')}) {
     const std::string text = source(name);
-    EXPECT_EQ(text.size(), bw_source_size(name.size())) << name;
     std::string header = "u16\tbw_";
     header.append(name).append("[84] = \n");
     EXPECT_EQ(text, header + body) << name;

@@ -501,11 +501,7 @@ Pair pair_for(int level) {
   source.name = "app";
   source.level = level;
   bw_derive_level(level);
-  Pair pair{std::string(bw_format_c_header(source, nullptr), '\0'),
-            std::string(bw_format_c_definition(source, nullptr), '\0')};
-  bw_format_c_header(source, pair.header.data());
-  bw_format_c_definition(source, pair.definition.data());
-  return pair;
+  return Pair{c_header_of(source), c_definition_of(source)};
 }
 
 // The pair in dir; a file that is missing reads as "missing".

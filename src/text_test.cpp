@@ -73,54 +73,9 @@ TEST(ShownText, EscapesWhatWouldMoveTheCursorAndKeepsTheRest) {
       {"\xc2\n", r + "\\n"},
   };
   for (const auto& c : cases) {
-    std::string shown;
-    for_each_shown_piece(c.text, [&](std::string_view piece) { shown += piece; });
-    EXPECT_EQ(shown, c.shown) << testing::PrintToString(c.text);
-  }
-}
-
-TEST(Message, IsWrittenInOneCallHoweverManyPiecesItHas) {
-  // A name of dozens of ill-formed bytes and controls makes hundreds of pieces, and one
-  // past the stack's room for the message needs memory of its own.
-  std::string name, shown;
-  for (int i = 0; i < 100; ++i) {
-    name += "\xff\x1b";
-    shown += std::string(replacement_character) + "\\x1b";
-  }
-  const std::string long_name(2000, 'n');
-  const struct {
-    std::vector<std::string_view> parts;
-    std::string_view trailer;
-    std::string written;
-  } cases[] = {
-      {{}, {}, "tabmix: \n"},
-      {{"cannot write bw_", name, ": ", "Is a directory"},
-       {},
-       "tabmix: cannot write bw_" + shown + ": Is a directory\n"},
-      {{"--foo", ": ", "unknown option"},
-       "Try 'tabmix --help' for more information.\n",
-       "tabmix: --foo: unknown option\nTry 'tabmix --help' for more information.\n"},
-      {{"warning: bw_", long_name, name, " is not a valid C identifier"},
-       {},
-       "tabmix: warning: bw_" + long_name + shown + " is not a valid C identifier\n"},
-  };
-  for (const auto& c : cases) {
-    std::vector<std::string> writes;
-    auto write = [&](std::string_view message) { writes.emplace_back(message); };
-    switch (c.parts.size()) {
-      case 0:
-        write_message({}, c.trailer, PieceSink(write));
-        break;
-      case 3:
-        write_message({c.parts[0], c.parts[1], c.parts[2]}, c.trailer, PieceSink(write));
-        break;
-      default:
-        write_message({c.parts[0], c.parts[1], c.parts[2], c.parts[3]}, c.trailer,
-                      PieceSink(write));
-        break;
-    }
-    ASSERT_EQ(writes.size(), 1U) << c.written.size() << " bytes";
-    EXPECT_EQ(writes[0], c.written);
+    Text shown;
+    shown << Shown{c.text};
+    EXPECT_EQ(shown.view(), c.shown) << testing::PrintToString(c.text);
   }
 }
 
