@@ -44,6 +44,33 @@ TEST(FormatSource, UsesTheNameVerbatim) {
   }
 }
 
+TEST(SourceLevel, IsReadFromTheTableFileOfTheName) {
+  const std::string table_7 = table_for(7, "x");
+  const std::string head = "u16\tbw_x[84] = \n{";
+  const struct {
+    std::string text;
+    bool found;
+    std::int32_t level;
+  } cases[] = {
+      {table_7, true, 7},
+      {table_for(-3, "x"), true, -3},
+      {table_for(40000, "x"), true, 40000 - 65536},  // every 65536 levels the same table
+      {table_7.substr(0, table_7.size() - 5), true, 7},
+      {table_for(7, "y"), false, 0},
+      {head, false, 0},
+      {head + "\n\t0x12", false, 0},
+      {head + "\n\t0xZZZZ, ", false, 0},
+      {"", false, 0},
+  };
+  for (const auto& c : cases) {
+    std::int32_t level = 0;
+    EXPECT_EQ(bw_source_level("x", c.text, &level), c.found) << c.text;
+    if (c.found) {
+      EXPECT_EQ(level, c.level) << c.text;
+    }
+  }
+}
+
 TEST(IsIdentifier, AcceptsOnlyAsciiLettersDigitsAndUnderscores) {
   for (const char* name : {"", "x", "tab_1", "Z9", "_", "0123456789", "AZaz09_"})
     EXPECT_TRUE(bw_is_identifier(name)) << name;

@@ -1,5 +1,7 @@
 #include "text.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -77,6 +79,52 @@ TEST(ShownText, EscapesWhatWouldMoveTheCursorAndKeepsTheRest) {
     shown << Shown{c.text};
     EXPECT_EQ(shown.view(), c.shown) << testing::PrintToString(c.text);
   }
+}
+
+TEST(Text, GrowsAsItNeedsAndStopsWhereMemoryRunsOut) {
+  // Across several blocks, piece by piece, numbers included.
+  Text text;
+  std::string wanted;
+  for (unsigned i = 0; i < 1000; ++i) {
+    text << "0x" << Hex{i * 77, 4} << ' ' << Decimal(-static_cast<int>(i)) << ", ";
+    char hex[5];
+    std::snprintf(hex, sizeof hex, "%04x", i * 77 & 0xffff);
+    wanted += "0x" + std::string(hex) + " " + std::to_string(-static_cast<int>(i)) + ", ";
+  }
+  EXPECT_FALSE(text.failed());
+  EXPECT_EQ(text.view(), wanted);
+  EXPECT_EQ(std::string(text.c_str()), wanted);
+  text.cut(4);
+  text << "!";
+  EXPECT_EQ(std::string(text.c_str()), "0x00!");
+
+  // A piece larger than any block can be: the text keeps what it held, and takes nothing
+  // more, even after a cut.
+  constexpr auto too_large = static_cast<std::size_t>(PTRDIFF_MAX);
+  EXPECT_EQ(text.extend(too_large), nullptr);
+  EXPECT_TRUE(text.failed());
+  EXPECT_EQ(text.extend(1), nullptr);
+  text.cut(2);
+  text << Decimal(5) << "more" << Hex{1, 4};
+  EXPECT_EQ(std::string(text.c_str()), "0x");
+
+  Text empty;
+  EXPECT_EQ(std::string(empty.c_str()), "");
+  EXPECT_EQ(empty.data(), nullptr);
+  EXPECT_EQ(empty.extend(too_large), nullptr);
+  EXPECT_TRUE(empty.failed());
+  EXPECT_EQ(empty.view(), "");
+}
+
+TEST(Slice, TakesWhatThereIsAndNeverThrows) {
+  const struct {
+    std::size_t at, size;
+    const char* slice;
+  } cases[] = {
+      {0, 3, "abc"}, {1, 2, "bc"}, {2, std::string_view::npos, "cdef"}, {4, 9, "ef"},
+      {6, 1, ""},    {7, 1, ""},   {std::string_view::npos, 2, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(slice("abcdef", c.at, c.size), c.slice) << c.at;
 }
 
 }  // namespace
