@@ -18,9 +18,10 @@ enum class Request {
 };
 
 /// The values of an option given any number of times, in their order: pointers into the
-/// arguments, in memory that grows as a Text's does.
+/// arguments, copied into a Text's memory, which realloc aligns for any object.
 class Values {
  public:
+  /// Appends value; where memory runs out, the values have failed.
   void add(char* value) {
     bytes_ << std::string_view(reinterpret_cast<const char*>(&value), sizeof value);
   }
