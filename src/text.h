@@ -31,8 +31,9 @@ inline char* put_decimal(char* out, unsigned value) {
   return std::to_chars(out, out + 10, value).ptr;
 }
 
-/// Writes value as digits lower-case hexadecimal digits, zero-padded (its low 4 * digits
-/// bits), and returns the position after them; for char or wchar_t.
+/// Writes the low 4 * digits bits of value as that many lower-case hexadecimal digits,
+/// zero-padded, to out (of char or wchar_t) and returns the position after them. The
+/// program's one writer of hexadecimal.
 template <typename Char>
 Char* put_hex(Char* out, std::uint32_t value, int digits) {
   for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
@@ -116,7 +117,7 @@ class Text {
     *end_ = '\0';  // in the byte the block keeps for it
     return data_;
   }
-  /// The text, followed by a zero, to be changed in place; nullptr while it holds nothing.
+  /// The text, followed by a zero, to be changed in place; nullptr before its first block.
   char* data() { return data_ != nullptr ? const_cast<char*>(c_str()) : nullptr; }
   std::size_t size() const { return static_cast<std::size_t>(end_ - data_); }
 
