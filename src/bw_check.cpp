@@ -27,6 +27,12 @@ int out_of_memory(const CheckedFile& file) {
   return -1;
 }
 
+// Says that the memory to tell how the file differs is lacking: a difference all the same.
+int untold_difference() {
+  diagnose({"out of memory"});
+  return bw_check_differs;
+}
+
 std::int64_t lines_in(std::string_view text) {
   std::int64_t lines = 0;
   for (const char c : text) lines += c == '\n' ? 1 : 0;
@@ -82,19 +88,19 @@ Form report_form(const CheckedFile& file, std::int32_t level, std::string_view l
 }
 
 // Prints what differs first between the file's text and wanted, level's file; returns
-// bw_check_differs, or -1 where the memory to tell is lacking.
+// bw_check_differs.
 int report(const CheckedFile& file, std::int32_t level, std::string_view text,
            std::string_view wanted) {
   // The text with each CR LF as LF.
   Text lf_text;
   for (std::size_t i = 0; i < text.size(); ++i)
     if (text[i] != '\r' || i + 1 == text.size() || text[i + 1] != '\n') lf_text << text[i];
-  if (lf_text.failed()) return out_of_memory(file);
+  if (lf_text.failed()) return untold_difference();
   switch (report_form(file, level, lf_text.view(), lf_text.size() != text.size(), wanted)) {
     case Form::reported:
       return bw_check_differs;
     case Form::out_of_memory:
-      return out_of_memory(file);
+      return untold_difference();
     case Form::other:
       break;
   }

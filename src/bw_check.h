@@ -31,8 +31,9 @@ struct CheckedFile {
 /// standard error what differs first and returns bw_check_differs: that the file is
 /// missing; that it holds a level's file (the one asked for, or another that level_of
 /// tells) with CR LF line ends, without its final newline or with more after it; or the
-/// line where it first differs. Returns -1 after printing why when the file is not a
-/// regular file or cannot be read, or when the memory to compare it is lacking.
+/// line where it first differs; where the memory to tell is lacking, "tabmix: out of
+/// memory". Returns -1 after printing why when the file is not a regular file or cannot be
+/// read, or when the memory to compare it is lacking.
 int bw_check_file(const CheckedFile& file, std::int32_t level);
 
 #endif  // TABMIX_BW_CHECK_H_
