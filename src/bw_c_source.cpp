@@ -1,9 +1,7 @@
 #include "bw_c_source.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <charconv>
-#include <cstdlib>
+#include <cstring>
 
 #include "bw_check.h"
 #include "bw_level.h"
@@ -20,71 +18,51 @@ namespace {
 // The words before the level in the first comment.
 constexpr std::string_view level_words = ": the level ";
 
-// Composes a text in out, or, with out nullptr, only counts its length.
-class Text {
- public:
-  explicit Text(char* out) : out_(out) {}
-  Text& operator<<(std::string_view text) {
-    if (out_ != nullptr) std::memcpy(out_ + size_, text.data(), text.size());
-    size_ += text.size();
-    return *this;
-  }
-  std::size_t size() const { return size_; }
-
- private:
-  char* out_;
-  std::size_t size_ = 0;
-};
-
 // The name in ASCII upper case, as the macros spell it.
-void put_upper(Text& text, std::string_view name) {
-  for (const char c : name) {
-    const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-    text << std::string_view(&upper, 1);
-  }
+struct Upper {
+  std::string_view name;
+};
+Text& operator<<(Text& text, Upper upper) {
+  for (const char c : upper.name)
+    text << (c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+  return text;
 }
 
 // The level as a C expression that keeps its value and type in any context.
-void put_level(Text& text, std::int32_t level) {
-  if (level == INT32_MIN) {
-    text << "(-2147483647 - 1)";
-    return;
-  }
-  char digits[12];
-  const unsigned magnitude = static_cast<unsigned>(level < 0 ? -level : level);
-  const std::string_view number(digits,
-                                static_cast<std::size_t>(put_decimal(digits, magnitude) - digits));
-  if (level < 0) {
-    text << "(-" << number << ")";
-  } else {
-    text << number;
-  }
+struct LevelExpression {
+  std::int32_t level;
+};
+Text& operator<<(Text& text, LevelExpression expression) {
+  const std::int32_t level = expression.level;
+  if (level == INT32_MIN) return text << "(-2147483647 - 1)";
+  if (level < 0) return text << "(" << Decimal(level) << ")";
+  return text << Decimal(level);
 }
 
 void put_first_comment(Text& text, const CSource& source, std::string_view suffix) {
-  char digits[12];  // "-2147483648"
-  const char* end = std::to_chars(digits, digits + sizeof digits, source.level).ptr;
-  text << "/* bw_" << source.name << suffix << level_words
-       << std::string_view(digits, static_cast<std::size_t>(end - digits))
+  text << "/* bw_" << source.name << suffix << level_words << Decimal(source.level)
        << " table of tabmix, 42 pairs of a value and its reciprocal. */\n";
 }
 
 // The header and the definition as bw_check_file asks for them.
-std::size_t header_for_check(const void* context, std::int32_t level, char* out) {
+void header_for_check(const void* context, std::int32_t level, Text& text) {
   CSource source = *static_cast<const CSource*>(context);
   source.level = level;
-  return bw_format_c_header(source, out);
+  bw_format_c_header(text, source);
 }
-std::size_t definition_for_check(const void* context, std::int32_t level, char* out) {
+void definition_for_check(const void* context, std::int32_t level, Text& text) {
   CSource source = *static_cast<const CSource*>(context);
   source.level = level;
-  return bw_format_c_definition(source, out);
+  bw_format_c_definition(text, source);
+}
+bool level_for_check(const void*, std::string_view text, std::int32_t* level) {
+  return bw_c_source_level(text, level);
 }
 
 // The pair's files in the order they are written: the header, then the definition.
 struct PairFile {
   std::string_view suffix;
-  std::size_t (*format)(const CSource&, char*);
+  void (*format)(Text&, const CSource&);
 };
 constexpr PairFile pair_files[] = {{".h", bw_format_c_header}, {".c", bw_format_c_definition}};
 constexpr int header = 0, definition = 1;
@@ -130,20 +108,15 @@ bool bw_c_names_are_reserved(std::string_view name) {
          name.find("__") != std::string_view::npos;
 }
 
-std::size_t bw_format_c_header(const CSource& source, char* out) {
-  Text text(out);
+void bw_format_c_header(Text& text, const CSource& source) {
+  const Upper name{source.name};
   put_first_comment(text, source, ".h");
-  text << "#ifndef BW_";
-  put_upper(text, source.name);
-  text << "_H\n#define BW_";
-  put_upper(text, source.name);
-  text << "_H\n\n#define BW_";
-  put_upper(text, source.name);
-  text << "_LENGTH 84\n#define BW_";
-  put_upper(text, source.name);
-  text << "_LEVEL ";
-  put_level(text, source.level);
-  text << "\n\n/* Assembly sees the two constants only. */\n"
+  text << "#ifndef BW_" << name << "_H\n"
+       << "#define BW_" << name << "_H\n"
+       << "\n"
+       << "#define BW_" << name << "_LENGTH 84\n"
+       << "#define BW_" << name << "_LEVEL " << LevelExpression{source.level} << "\n"
+       << "\n/* Assembly sees the two constants only. */\n"
           "#ifndef __ASSEMBLER__\n"
           "#include <stdint.h>\n";
   // A header given as <h> or "h" is written as it is, and a bare h as <h>.
@@ -158,52 +131,38 @@ std::size_t bw_format_c_header(const CSource& source, char* out) {
   text << "\n#ifdef __cplusplus\nextern \"C\" {\n#endif\n\n"
           "/* Entry 2k is the value of pair k, entry 2k + 1 its reciprocal, 262144 / value. */\n"
           "extern "
-       << source.element_type << " bw_" << source.name << "[BW_";
-  put_upper(text, source.name);
-  text << "_LENGTH];\n\n#ifdef __cplusplus\n}\n#endif\n#endif\n\n#endif\n";
-  return text.size();
+       << source.element_type << " bw_" << source.name << "[BW_" << name << "_LENGTH];\n"
+       << "\n#ifdef __cplusplus\n}\n#endif\n#endif\n\n#endif\n";
 }
 
-std::size_t bw_format_c_definition(const CSource& source, char* out) {
-  Text text(out);
+void bw_format_c_definition(Text& text, const CSource& source) {
   put_first_comment(text, source, ".c");
   text << "#include \"bw_" << source.name << ".h\"\n\n"
-       << source.element_type << " bw_" << source.name << "[BW_";
-  put_upper(text, source.name);
-  text << "_LENGTH] = {";
-  for (std::size_t i = 0; i < bw_entries; ++i) {
-    text << (i % 4 == 0 ? "\n\t" : " ");
-    char hex[4];
-    put_hex4(hex, bw_new[i]);
-    text << "0x" << std::string_view(hex, sizeof hex) << ",";
-  }
+       << source.element_type << " bw_" << source.name << "[BW_" << Upper{source.name}
+       << "_LENGTH] = {";
+  for (std::size_t i = 0; i < bw_entries; ++i)
+    text << (i % 4 == 0 ? "\n\t" : " ") << "0x" << Hex{bw_new[i], 4} << ",";
   text << "\n};\n";
-  return text.size();
 }
 
 int bw_write_c_source(const CSource& source) {
-  // One block: the two zero-terminated file names, then the two texts.
-  const std::size_t path_size = sizeof "bw_.h" + source.name.size();
-  std::size_t text_sizes[2] = {};
-  for (int i : {header, definition}) text_sizes[i] = pair_files[i].format(source, nullptr);
-  char* block = static_cast<char*>(std::malloc(2 * path_size + text_sizes[0] + text_sizes[1]));
+  Text path_texts[2], file_texts[2];
+  bool composed = true;
+  for (int i : {header, definition}) {
+    path_texts[i] << "bw_" << source.name << pair_files[i].suffix;
+    pair_files[i].format(file_texts[i], source);
+    composed = composed && !path_texts[i].failed() && !file_texts[i].failed();
+  }
   PairFailure failure;
   failure.error = ENOMEM;
-  if (block != nullptr) {
-    char* const paths[2] = {block, block + path_size};
-    std::string_view texts[2];
-    char* text = block + 2 * path_size;
-    for (int i : {header, definition}) {
-      *put_text(put_text(put_text(paths[i], "bw_"), source.name), pair_files[i].suffix) = '\0';
-      texts[i] = std::string_view(text, pair_files[i].format(source, text));
-      text += texts[i].size();
-    }
+  if (composed) {
+    char* const paths[2] = {path_texts[header].data(), path_texts[definition].data()};
+    const std::string_view texts[2] = {file_texts[header].view(), file_texts[definition].view()};
     // Another run on the pair waits for this one, and this one for it.
     DirectoryLock lock;
     (void)lock_directory(paths[header], LockKind::exclusive, &lock);
     failure = replace_pair(paths, texts);
     unlock_directory(&lock);
-    std::free(block);
   }
   if (failure.error == 0) return 0;
   char reason[error_text_size];
@@ -216,12 +175,10 @@ int bw_write_c_source(const CSource& source) {
 }
 
 bool bw_c_source_level(std::string_view text, std::int32_t* level) {
-  // Without substr, which would bring in the C++ runtime library for its exception.
-  const std::string_view first_line(text.data(), std::min(text.size(), text.find('\n')));
+  const std::string_view first_line = slice(text, 0, text.find('\n'));
   const std::size_t at = first_line.find(level_words);
   if (at == std::string_view::npos) return false;
-  std::string_view rest = first_line;
-  rest.remove_prefix(at + level_words.size());
+  const std::string_view rest = slice(first_line, at + level_words.size());
   const std::size_t end = rest.find(' ');
   if (end == std::string_view::npos || end > 11) return false;
   char number[12] = {};
@@ -230,33 +187,32 @@ bool bw_c_source_level(std::string_view text, std::int32_t* level) {
 }
 
 int bw_check_c_source(const CSource& source) {
-  const std::size_t path_size = sizeof "bw_.c" + source.name.size();
-  char* path = static_cast<char*>(std::malloc(path_size));
-  if (path == nullptr) {
+  Text path;
+  path << "bw_" << source.name << ".c";
+  if (path.failed()) {
     char reason[error_text_size];
     diagnose({"cannot read bw_", source.name, ".c: ", error_text(ENOMEM, reason)});
     return -1;
   }
-  char* suffix = put_text(put_text(path, "bw_"), source.name);
   CheckedFile file;
-  file.path = std::string_view(path, path_size - 1);
+  file.path = path.c_str();
   file.context = &source;
-  file.level_of = bw_c_source_level;
+  file.level_of = level_for_check;
   file.update = source.update;
-  *put_text(suffix, ".c") = '\0';
   // No run replaces the pair while it is compared, so that it is never seen half replaced.
   DirectoryLock lock;
-  (void)lock_directory(path, LockKind::shared, &lock);
+  (void)lock_directory(file.path, LockKind::shared, &lock);
   file.kind = "table";
   file.format = definition_for_check;
   int status = bw_check_file(file, source.level);
   if (status == 0) {
-    put_text(suffix, ".h");
+    // ".h" in place of ".c", in the memory the path has.
+    path.cut(path.size() - 2);
+    path << ".h";
     file.kind = "header";
     file.format = header_for_check;
     status = bw_check_file(file, source.level);
   }
   unlock_directory(&lock);
-  std::free(path);
   return status;
 }

@@ -4,9 +4,10 @@
 #ifndef TABMIX_BW_C_SOURCE_H_
 #define TABMIX_BW_C_SOURCE_H_
 
-#include <cstddef>
 #include <cstdint>
 #include <string_view>
+
+class Text;
 
 /// What the pair says besides the entries of bw_new.
 struct CSource {
@@ -26,15 +27,14 @@ struct CSource {
 /// holds "__".
 bool bw_c_names_are_reserved(std::string_view name);
 
-/// Writes bw_<name>.h into out and returns its length; with out nullptr, only returns it.
-/// The header: a first comment naming tabmix and the level, the guard BW_<NAME>_H (NAME in
-/// ASCII upper case), BW_<NAME>_LENGTH and BW_<NAME>_LEVEL, and outside __ASSEMBLER__
-/// <stdint.h>, the includes and the extern declaration, in extern "C" for C++.
-std::size_t bw_format_c_header(const CSource& source, char* out);
+/// Appends bw_<name>.h to text. The header: a first comment naming tabmix and the level, the guard
+/// BW_<NAME>_H (NAME in ASCII upper case), BW_<NAME>_LENGTH and BW_<NAME>_LEVEL, and outside
+/// __ASSEMBLER__ <stdint.h>, the includes and the extern declaration, in extern "C" for C++.
+void bw_format_c_header(Text& text, const CSource& source);
 
-/// Writes bw_<name>.c into out and returns its length; with out nullptr, only returns it.
-/// The definition of the array holding bw_new, which includes only the header.
-std::size_t bw_format_c_definition(const CSource& source, char* out);
+/// Appends bw_<name>.c to text: the definition of the array holding bw_new, which includes only the
+/// header.
+void bw_format_c_definition(Text& text, const CSource& source);
 
 /// Writes bw_<name>.h and bw_<name>.c, relative to the current directory, as one: each is
 /// replaced whole as replace_file does, both are written in full before either takes its

@@ -9,17 +9,9 @@
 
 namespace {
 
-std::string header(const CSource& source) {
-  std::string text(bw_format_c_header(source, nullptr), '?');
-  EXPECT_EQ(bw_format_c_header(source, text.data()), text.size());
-  return text;
-}
+std::string header(const CSource& source) { return c_header_of(source); }
 
-std::string definition(const CSource& source) {
-  std::string text(bw_format_c_definition(source, nullptr), '?');
-  EXPECT_EQ(bw_format_c_definition(source, text.data()), text.size());
-  return text;
-}
+std::string definition(const CSource& source) { return c_definition_of(source); }
 
 TEST(FormatCSource, WritesTheHeaderAndTheDefinitionWhole) {
   CSource source;

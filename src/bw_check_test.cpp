@@ -134,10 +134,8 @@ TEST(CheckFile, NamesTheFormOfEitherFileOfThePair) {
   source.include_count = static_cast<int>(includes.size());
   source.update = "tabmix --c-source 7 app";
   bw_derive_level(7);
-  std::string header(bw_format_c_header(source, nullptr), '\0');
-  bw_format_c_header(source, header.data());
-  std::string definition(bw_format_c_definition(source, nullptr), '\0');
-  bw_format_c_definition(source, definition.data());
+  const std::string header = c_header_of(source);
+  const std::string definition = c_definition_of(source);
   const struct {
     std::string header, definition;
     const char* err;

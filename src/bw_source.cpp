@@ -1,8 +1,6 @@
 #include "bw_source.h"
 
 #include <cerrno>
-#include <cstdlib>
-#include <cstring>
 
 #include "bw_check.h"
 #include "bw_tables.h"
@@ -11,18 +9,55 @@
 #include "replace_file.h"
 #include "text.h"
 
-std::size_t bw_format_source(std::string_view name, char* out) {
-  char* p = put_text(out, "u16\tbw_");
-  p = put_text(p, name);
-  p = put_text(p, "[84] = \n{");
+namespace {
+
+// The file in the pieces that bw_format_source writes and bw_source_level reads: the head
+// around the name; the entries, four to a line, each in hexadecimal between what comes
+// before its digits and after them; and the end.
+constexpr std::string_view head_before_name = "u16\tbw_";
+constexpr std::string_view head_after_name = "[84] = \n{";
+constexpr std::string_view line_start = "\n\t";
+constexpr std::size_t entries_per_line = 4;
+constexpr std::string_view before_digits = "0x";
+constexpr int entry_digits = 4;
+constexpr std::string_view after_entry = ", ";
+constexpr std::string_view end = "\n};\n";
+
+// An entry as the file shows it: its digits between what comes before and after them.
+struct Entry {
+  u16 value;
+};
+Text& operator<<(Text& text, Entry entry) {
+  // Composed whole, to be appended in one piece.
+  char piece[before_digits.size() + entry_digits + after_entry.size()];
+  put_text(put_hex(put_text(piece, before_digits), entry.value, entry_digits), after_entry);
+  return text << std::string_view(piece, sizeof piece);
+}
+
+// Tells whether text holds piece at *at, and moves *at past it.
+bool take(std::string_view text, std::size_t* at, std::string_view piece) {
+  if (slice(text, *at, piece.size()) != piece) return false;
+  *at += piece.size();
+  return true;
+}
+
+// The value of a hexadecimal digit, or -1.
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+void bw_format_source(Text& text, std::string_view name) {
+  text << head_before_name << name << head_after_name;
   for (std::size_t i = 0; i < bw_entries; ++i) {
-    if (i % 4 == 0) p = put_text(p, "\n\t");
-    p = put_text(p, "0x");
-    p = put_hex4(p, bw_new[i]);
-    p = put_text(p, ", ");
+    if (i % entries_per_line == 0) text << line_start;
+    text << Entry{bw_new[i]};
   }
-  p = put_text(p, "\n};\n");
-  return static_cast<std::size_t>(p - out);
+  text << end;
 }
 
 bool bw_is_identifier(std::string_view name) {
@@ -35,18 +70,12 @@ bool bw_is_identifier(std::string_view name) {
 }
 
 int bw_write_source(const char* name) {
-  const std::size_t name_size = std::strlen(name);
-  const std::size_t path_size = sizeof "bw_" + name_size;  // with the terminating zero
-  // One block holds the file name and the file's text; both grow with the name.
-  char* block = static_cast<char*>(std::malloc(path_size + bw_source_size(name_size)));
-  int error = ENOMEM;
-  if (block != nullptr) {
-    char* path = block;
-    *put_text(put_text(path, "bw_"), name) = '\0';
-    char* text = block + path_size;
-    error = replace_file(path, text, bw_format_source(name, text));
-    std::free(block);
-  }
+  Text path, text;
+  path << "bw_" << name;
+  bw_format_source(text, name);
+  const int error = path.failed() || text.failed()
+                        ? ENOMEM
+                        : replace_file(path.data(), text.view().data(), text.size());
   if (error != 0) {
     char reason[error_text_size];
     diagnose({"cannot write bw_", name, ": ", error_text(error, reason)});
@@ -55,24 +84,7 @@ int bw_write_source(const char* name) {
   return 0;
 }
 
-namespace {
-
-// The value of a hexadecimal digit, or -1.
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::size_t format_for_check(const void* context, std::int32_t, char* out) {
-  const auto* name = static_cast<const std::string_view*>(context);
-  return out == nullptr ? bw_source_size(name->size()) : bw_format_source(*name, out);
-}
-
-}  // namespace
-
-bool bw_source_level(std::string_view text, std::int32_t* level) {
+bool bw_source_level(std::string_view name, std::string_view text, std::int32_t* level) {
   // The first pair whose step is odd: its value moves through all 65536 values, one level
   // to each, so it tells the level modulo 65536.
   std::size_t pair = 0;
@@ -80,18 +92,24 @@ bool bw_source_level(std::string_view text, std::int32_t* level) {
   if (pair == bw_pairs) return false;
   const auto step = static_cast<std::uint32_t>((bw_small[2 * pair] - bw_medium[2 * pair]) / 10);
 
-  // Its entry: the (2 * pair + 1)th "0x" after the opening brace.
-  std::size_t at = text.find('{');
-  for (std::size_t seen = 0; at != std::string_view::npos; ++seen) {
-    at = text.find("0x", at + 1);
-    if (seen == 2 * pair) break;
-  }
-  if (at == std::string_view::npos || text.size() - at < 6) return false;
+  // Its entry, read through the pieces the file is written in, the entries before it of
+  // any value.
+  std::size_t at = 0;
+  if (!take(text, &at, head_before_name) || !take(text, &at, name) ||
+      !take(text, &at, head_after_name))
+    return false;
   std::uint32_t value = 0;
-  for (std::size_t i = at + 2; i < at + 6; ++i) {
-    const int digit = hex_digit(text[i]);
-    if (digit < 0) return false;
-    value = value * 16 + static_cast<std::uint32_t>(digit);
+  for (std::size_t i = 0; i <= 2 * pair; ++i) {
+    if (i % entries_per_line == 0 && !take(text, &at, line_start)) return false;
+    if (!take(text, &at, before_digits)) return false;
+    value = 0;
+    for (const char c : slice(text, at, entry_digits)) {
+      const int digit = hex_digit(c);
+      if (digit < 0) return false;
+      value = value * 16 + static_cast<std::uint32_t>(digit);
+    }
+    at += entry_digits;
+    if (at > text.size() || !take(text, &at, after_entry)) return false;
   }
   // value = medium + step * level modulo 65536, and an odd step has an inverse there, which
   // Newton's iteration finds: each round doubles the bits that are right.
@@ -102,24 +120,33 @@ bool bw_source_level(std::string_view text, std::int32_t* level) {
   return true;
 }
 
+namespace {
+
+void format_for_check(const void* context, std::int32_t, Text& text) {
+  bw_format_source(text, *static_cast<const std::string_view*>(context));
+}
+
+bool level_for_check(const void* context, std::string_view text, std::int32_t* level) {
+  return bw_source_level(*static_cast<const std::string_view*>(context), text, level);
+}
+
+}  // namespace
+
 int bw_check_source(const char* name, std::int32_t level, std::string_view update) {
   const std::string_view text_name = name;
-  const std::size_t path_size = sizeof "bw_" + text_name.size();
-  char* path = static_cast<char*>(std::malloc(path_size));
-  if (path == nullptr) {
+  Text path;
+  path << "bw_" << name;
+  if (path.failed()) {
     char reason[error_text_size];
     diagnose({"cannot read bw_", name, ": ", error_text(ENOMEM, reason)});
     return -1;
   }
-  *put_text(put_text(path, "bw_"), name) = '\0';
   CheckedFile file;
-  file.path = std::string_view(path, path_size - 1);
+  file.path = path.c_str();
   file.kind = "table";
   file.format = format_for_check;
   file.context = &text_name;
-  file.level_of = bw_source_level;
+  file.level_of = level_for_check;
   file.update = update;
-  const int status = bw_check_file(file, level);
-  std::free(path);
-  return status;
+  return bw_check_file(file, level);
 }

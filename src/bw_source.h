@@ -4,20 +4,14 @@
 #ifndef TABMIX_BW_SOURCE_H_
 #define TABMIX_BW_SOURCE_H_
 
-#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-/// Size in bytes of the array definition for a name of name_size bytes.
-constexpr std::size_t bw_source_size(std::size_t name_size) {
-  constexpr std::size_t header = sizeof "u16\tbw_" - 1 + sizeof "[84] = \n" - 1;
-  constexpr std::size_t lines = 21 * (sizeof "\n\t" - 1 + 4 * sizeof "0x0000, " - 4);
-  return header + name_size + sizeof "{" - 1 + lines + sizeof "\n};\n" - 1;
-}
+class Text;
 
-/// Writes the definition of the array "bw_" + name holding bw_new into out, which holds at
-/// least bw_source_size(name.size()) bytes, and returns its length. The name is used verbatim.
-std::size_t bw_format_source(std::string_view name, char* out);
+/// Appends to text the definition of the array "bw_" + name holding bw_new. The name is used
+/// verbatim.
+void bw_format_source(Text& text, std::string_view name);
 
 /// Tells whether "bw_" + name is a C identifier: ASCII letters, digits and underscores only.
 bool bw_is_identifier(std::string_view name);
@@ -27,10 +21,11 @@ bool bw_is_identifier(std::string_view name);
 /// error.
 int bw_write_source(const char* name);
 
-/// The level whose table text, a file of bw_format_source's form, seems to hold, judging by
-/// one of its values: the level in -32768 to 32767 that gives it, as every table repeats
-/// itself every 65536 levels. False when text has no such value.
-bool bw_source_level(std::string_view text, std::int32_t* level);
+/// The level whose table text, a file of bw_format_source's form for name, seems to hold,
+/// judging by one of its values: the level in -32768 to 32767 that gives it, as every table
+/// repeats itself every 65536 levels. False when text has no such value where the file
+/// has it.
+bool bw_source_level(std::string_view name, std::string_view text, std::int32_t* level);
 
 /// Compares the file "bw_" + name with the array definition of level, whose table bw_new
 /// holds, as bw_check_file does; the messages of a difference end with update, the command

@@ -1,5 +1,7 @@
 #include "c_text.h"
 
+#include "text.h"
+
 namespace {
 
 bool is_c_white_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -54,8 +56,7 @@ std::string_view c_header_problem(std::string_view header) {
     if (header.size() < 2 || header.back() != close)
       return close == '>' ? "a header name in <> must end with '>'"
                           : "a header name in \"\" must end with '\"'";
-    // Without substr, which would bring in the C++ runtime library for its exception.
-    const std::string_view name(header.data() + 1, header.size() - 2);
+    const std::string_view name = slice(header, 1, header.size() - 2);
     if (is_blank(name)) return "empty value";
     if (name.find(close) != std::string_view::npos)
       return close == '>' ? "a header name cannot hold '>'" : "a header name cannot hold '\"'";

@@ -63,8 +63,7 @@ TEST(CText, TakesTheTypesAndHeadersOfTheTableAndRefusesTheOthers) {
       source.includes = includes;
       source.include_count = 1;
     }
-    std::string header(bw_format_c_header(source, nullptr), '\0');
-    bw_format_c_header(source, header.data());
+    const std::string header = c_header_of(source);
     const std::string written = outcome.substr(2);
     const std::string line_written = kind == "type"
                                          ? "\nextern " + written + " bw_x[BW_X_LENGTH];\n"

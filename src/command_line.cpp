@@ -1,8 +1,5 @@
 #include "command_line.h"
 
-#include <charconv>
-#include <cstdlib>
-#include <cstring>
 #include <string_view>
 
 #include "bw_level.h"
@@ -82,9 +79,8 @@ bool is_option(const char* arg) {
 
 // Whether name, a long option's name as given, is the beginning of candidate's.
 bool begins(const LongOption& candidate, std::string_view name) {
-  // Compared without substr, which would bring in the C++ runtime library for its exception.
   return !name.empty() && candidate.name.size() > name.size() &&
-         std::string_view(candidate.name.data(), name.size()) == name;
+         slice(candidate.name, 0, name.size()) == name;
 }
 
 // The long option that name (without its "--" and any "=VALUE") spells in full, or else the
@@ -253,54 +249,19 @@ void refuse_step(const Step& step, CommandLine* command) {
   const std::string_view spelled = step.spelled;
   if (!step.ambiguous) return refuse(command, spelled, ": ", step.problem);
   // "ambiguous option; could be --check or --c-source"
-  const std::string_view name(spelled.data() + 2, spelled.size() - 2);
-  char* p = put_text(command->problem, "ambiguous option; could be ");
+  const std::string_view name = slice(spelled, 2);
+  Text& problem = command->problem;
+  problem << "ambiguous option; could be ";
   int left = 0;
   for (const LongOption& candidate : long_options) left += begins(candidate, name) ? 1 : 0;
   for (const LongOption& candidate : long_options) {
     if (!begins(candidate, name)) continue;
-    p = put_text(put_text(p, "--"), candidate.name);
+    problem << "--" << candidate.name;
     --left;
-    if (left > 1) p = put_text(p, ", ");
-    if (left == 1) p = put_text(p, " or ");
+    if (left > 1) problem << ", ";
+    if (left == 1) problem << " or ";
   }
-  refuse(command, spelled, ": ",
-         std::string_view(command->problem, static_cast<std::size_t>(p - command->problem)));
-}
-
-// The block that holds the lists of the last command line read.
-void* lists = nullptr;
-
-// Fills the lists of *command, whose counts the first reading found, and with --check its
-// update command; false when the memory for them is lacking.
-bool gather(int argc, char* argv[], bool posixly_correct, CommandLine* command) {
-  std::free(lists);
-  lists = nullptr;
-  const std::size_t values = static_cast<std::size_t>(command->directory_count) +
-                             static_cast<std::size_t>(command->include_count);
-  const std::size_t update_size =
-      command->check ? format_update_command(argc, argv, posixly_correct, nullptr) : 0;
-  if (values == 0 && update_size == 0) return true;
-  lists = std::malloc(values * sizeof(char*) + update_size);
-  if (lists == nullptr) return false;
-  auto** slots = static_cast<char**>(lists);
-  char** directory = slots;
-  char** include = slots + command->directory_count;
-  command->directories = directory;
-  command->includes = include;
-  char spelled[8];
-  Reader reader(argc, argv, posixly_correct, spelled);
-  for (Step step = reader.next(); step.kind != Step::Kind::done; step = reader.next()) {
-    if (step.kind != Step::Kind::option) continue;
-    if (step.option == Option::directory) *directory++ = step.value;
-    if (step.option == Option::include) *include++ = step.value;
-  }
-  if (update_size > 0) {
-    char* text = reinterpret_cast<char*>(slots + values);
-    format_update_command(argc, argv, posixly_correct, text);
-    command->update = std::string_view(text, update_size);
-  }
-  return true;
+  refuse(command, spelled, ": ", problem.view());
 }
 
 // Checks the value of option, which step gives, and takes it into *command; false when the
@@ -310,7 +271,7 @@ bool apply(const Step& step, CommandLine* command) {
   switch (step.option) {
     case Option::directory:
       if (*step.value == '\0') problem = "empty value";
-      ++command->directory_count;
+      command->directories.add(step.value);
       break;
     case Option::quiet:
       command->quiet = true;
@@ -327,7 +288,7 @@ bool apply(const Step& step, CommandLine* command) {
       break;
     case Option::include:
       problem = c_header_problem(step.value);
-      ++command->include_count;
+      command->includes.add(step.value);
       break;
     case Option::help:
       command->request = Request::help;
@@ -343,35 +304,41 @@ bool apply(const Step& step, CommandLine* command) {
   return false;
 }
 
-// Shell-quotes text where a shell would read it otherwise: 'my dir', 'it'\''s'.
-template <typename Put>
-void put_quoted(std::string_view text, Put put) {
-  bool plain = !text.empty();
-  for (const char c : text) {
-    const bool safe = is_ascii_letter(c) || (c >= '0' && c <= '9') ||
-                      std::string_view("_@%+=:,./-").find(c) != std::string_view::npos;
-    plain = plain && safe;
+// Appends to the update command the arguments from *next up to end, each after a space and
+// shell-quoted where a shell would read it otherwise: 'my dir', 'it'\''s'.
+void put_arguments(Text& update, char* const argv[], int* next, int end) {
+  for (; *next < end; ++*next) {
+    const std::string_view text = argv[*next];
+    bool plain = !text.empty();
+    for (const char c : text) {
+      const bool safe = is_ascii_letter(c) || (c >= '0' && c <= '9') ||
+                        std::string_view("_@%+=:,./-").find(c) != std::string_view::npos;
+      plain = plain && safe;
+    }
+    update << " ";
+    if (plain) {
+      update << text;
+      continue;
+    }
+    update << "'";
+    std::size_t start = 0;
+    for (std::size_t quote = text.find('\''); quote != std::string_view::npos;
+         quote = text.find('\'', start)) {
+      update << slice(text, start, quote - start) << "'\\''";
+      start = quote + 1;
+    }
+    update << slice(text, start) << "'";
   }
-  if (plain) return put(text);
-  put("'");
-  std::size_t start = 0;
-  for (std::size_t quote = text.find('\''); quote != std::string_view::npos;
-       quote = text.find('\'', start)) {
-    put(std::string_view(text.data() + start, quote - start));
-    put("'\\''");
-    start = quote + 1;
-  }
-  put(std::string_view(text.data() + start, text.size() - start));
-  put("'");
 }
 
-}  // namespace
-
-void read_command_line(int argc, char* argv[], bool posixly_correct, CommandLine* command) {
+// Reads the command line into *command, as read_command_line does.
+void read_arguments(int argc, char* argv[], bool posixly_correct, CommandLine* command) {
   // The options, checked as they come, and the first three operands, which are as many as
-  // the rules need.
+  // the rules need; and with --check, the update command, every argument but the --check
+  // options.
   const char* operands[3] = {};
   int operand_count = 0;
+  int unquoted = 1;  // the first argument not yet in the update command
   Reader reader(argc, argv, posixly_correct, command->spelled);
   for (Step step = reader.next(); step.kind != Step::Kind::done; step = reader.next()) {
     if (step.kind == Step::Kind::operand) {
@@ -380,8 +347,14 @@ void read_command_line(int argc, char* argv[], bool posixly_correct, CommandLine
     }
     command->options_given = true;
     if (step.kind == Step::Kind::wrong) return refuse_step(step, command);
+    if (step.kind == Step::Kind::option && step.option == Option::check) {
+      if (!command->check) command->update << "tabmix";
+      put_arguments(command->update, argv, &unquoted, step.index);
+      unquoted = step.index + 1;
+    }
     if (step.kind == Step::Kind::option && !apply(step, command)) return;
   }
+  if (command->check) put_arguments(command->update, argv, &unquoted, argc);
 
   // The command lines of the program before it had options.
   if (!command->options_given) {
@@ -394,7 +367,7 @@ void read_command_line(int argc, char* argv[], bool posixly_correct, CommandLine
 
   if (!command->c_source && command->element_type != nullptr)
     return refuse(command, "--element-type", ": ", "needs --c-source");
-  if (!command->c_source && command->include_count > 0)
+  if (!command->c_source && command->includes.count() > 0)
     return refuse(command, "--include", ": ", "needs --c-source");
   if (operand_count == 0) return refuse(command, "missing level and name");
   if (operand_count == 1) return refuse(command, "missing name after \"", operands[0], "\"");
@@ -405,37 +378,16 @@ void read_command_line(int argc, char* argv[], bool posixly_correct, CommandLine
     return refuse(command, "level \"", command->level, "\" is not an integer");
   if (command->c_source && !bw_is_identifier(command->name))
     return refuse(command, "--c-source: bw_", command->name, " is not a C identifier");
-  if (!gather(argc, argv, posixly_correct, command)) {
-    command->request = Request::no_memory;
-    return;
-  }
   command->request = Request::table;
 }
 
-std::size_t format_update_command(int argc, char* const argv[], bool posixly_correct, char* out) {
-  std::size_t size = 0;
-  const auto put = [&](std::string_view piece) {
-    if (out != nullptr && !piece.empty()) std::memcpy(out + size, piece.data(), piece.size());
-    size += piece.size();
-  };
-  put("tabmix");
-  // Every argument is written but those that are a --check option, which takes one whole.
-  int next = 1;
-  const auto put_up_to = [&](int end) {
-    for (; next < end; ++next) {
-      put(" ");
-      put_quoted(argv[next], put);
-    }
-  };
-  char spelled[8];
-  Reader reader(argc, argv, posixly_correct, spelled);
-  for (Step step = reader.next(); step.kind != Step::Kind::done; step = reader.next()) {
-    if (step.kind != Step::Kind::option || step.option != Option::check) continue;
-    put_up_to(step.index);
-    next = step.index + 1;
-  }
-  put_up_to(argc);
-  return size;
+}  // namespace
+
+bool read_command_line(int argc, char* argv[], bool posixly_correct, CommandLine* command) {
+  read_arguments(argc, argv, posixly_correct, command);
+  if (command->request == Request::wrong) return !command->problem.failed();
+  return command->request != Request::table ||
+         !(command->directories.failed() || command->includes.failed() || command->update.failed());
 }
 
 void answer(Request request) {
@@ -446,8 +398,5 @@ void answer(Request request) {
 }
 
 void warn_level_read_as(const char* text, std::int32_t level) {
-  char number[12];  // "-2147483648"
-  const char* end = std::to_chars(number, number + sizeof number, level).ptr;
-  diagnose({"warning: level \"", text, "\" read as ",
-            std::string_view(number, static_cast<std::size_t>(end - number))});
+  diagnose({"warning: level \"", text, "\" read as ", Decimal(level).view()});
 }

@@ -3,18 +3,38 @@
 #ifndef TABMIX_COMMAND_LINE_H_
 #define TABMIX_COMMAND_LINE_H_
 
-#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#include "text.h"
+
 /// What a run has been asked to do.
 enum class Request {
-  usage,      ///< no option and fewer than two operands: print the usage line
-  help,       ///< --help or -h: print the help
-  version,    ///< --version: print the version
-  table,      ///< write (or with --check, compare) the table for the level and the name
-  wrong,      ///< a usage error: an unknown option, a wrong value, a missing operand...
-  no_memory,  ///< the memory for the lists of -C and --include values is lacking
+  usage,    ///< no option and fewer than two operands: print the usage line
+  help,     ///< --help or -h: print the help
+  version,  ///< --version: print the version
+  table,    ///< write (or with --check, compare) the table for the level and the name
+  wrong,    ///< a usage error: an unknown option, a wrong value, a missing operand...
+};
+
+/// The values of an option given any number of times, in their order: pointers into the
+/// arguments, copied into a Text's memory, which realloc aligns for any object.
+class Values {
+ public:
+  /// Appends value; where memory runs out, the values have failed.
+  void add(char* value) {
+    bytes_ << std::string_view(reinterpret_cast<const char*>(&value), sizeof value);
+  }
+  /// count() pointers; nullptr for none.
+  char* const* items() const {
+    return count() == 0 ? nullptr : reinterpret_cast<char* const*>(bytes_.view().data());
+  }
+  int count() const { return static_cast<int>(bytes_.size() / sizeof(char*)); }
+  /// Whether memory ran out for a value.
+  bool failed() const { return bytes_.failed(); }
+
+ private:
+  Text bytes_;
 };
 
 /// The options and operands of a run, as read_command_line finds them.
@@ -29,20 +49,19 @@ struct CommandLine {
   bool c_source = false;               ///< --c-source: write bw_NAME.c and bw_NAME.h
   const char* element_type = nullptr;  ///< --element-type, or nullptr for the default
   /// The values of -C, in their order: each is entered from the one before.
-  const char* const* directories = nullptr;
-  int directory_count = 0;
-  char* const* includes = nullptr;  ///< the values of --include, in their order
-  int include_count = 0;
+  Values directories;
+  Values includes;              ///< the values of --include, in their order
   const char* level = nullptr;  ///< the level text, with Request::table
   const char* name = nullptr;   ///< the name, with Request::table
   /// With --check: the command that would write what the run compares, for the messages
-  /// of a difference (format_update_command).
-  std::string_view update;
+  /// of a difference: tabmix with the arguments but each --check option, each shell-quoted
+  /// where it needs to be ("tabmix -C 'my dir' --c-source 5 app").
+  Text update;
   /// With Request::wrong: the message, "tabmix: " followed by these parts, such as
   /// "--foo", ": ", "unknown option".
   std::string_view wrong[4];
-  char spelled[8] = {};   ///< holds a short option named in wrong
-  char problem[160] = {};  ///< holds a problem composed for wrong: the candidates of "--c"
+  char spelled[8] = {};  ///< holds a short option named in wrong
+  Text problem;          ///< holds a problem composed for wrong: the candidates of "--c"
 };
 
 /// Reads the argc arguments of argv, argv[0] being the program, into *command, as GNU
@@ -55,15 +74,10 @@ struct CommandLine {
 /// With no option at all, two or more operands are a table, fewer the usage line. With an
 /// option, exactly the level and the name must follow, the level a plain integer
 /// (bw_level_is_plain), and every value is checked before use; anything else is
-/// Request::wrong. argv is left as it is; the lists in *command stay valid until the next
-/// call. *command must be as CommandLine's defaults make it.
-void read_command_line(int argc, char* argv[], bool posixly_correct, CommandLine* command);
-
-/// Writes into out the command that runs tabmix with the arguments of argv[1] to
-/// argv[argc - 1] but each --check option, each shell-quoted where it needs to be
-/// ("tabmix -C 'my dir' --c-source 5 app"), and returns its length; with out nullptr, only
-/// returns it.
-std::size_t format_update_command(int argc, char* const argv[], bool posixly_correct, char* out);
+/// Request::wrong. argv is left as it is. *command must be as CommandLine's defaults make
+/// it. Returns false where the memory for what *command holds ran out: for its lists and
+/// update with Request::table, for its problem with Request::wrong.
+bool read_command_line(int argc, char* argv[], bool posixly_correct, CommandLine* command);
 
 /// Prints the answer to request, which is usage, help or version, on standard output,
 /// ignoring write errors as the trace does.

@@ -20,7 +20,8 @@ std::string read(const Args& args, bool posixly_correct = false) {
   for (std::string& text : texts) argv.push_back(text.data());
   argv.push_back(nullptr);
   CommandLine command;
-  read_command_line(static_cast<int>(texts.size()), argv.data(), posixly_correct, &command);
+  EXPECT_TRUE(
+      read_command_line(static_cast<int>(texts.size()), argv.data(), posixly_correct, &command));
   // The arguments are left as they were given.
   for (std::size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(argv[i], texts[i].data());
   switch (command.request) {
@@ -30,8 +31,6 @@ std::string read(const Args& args, bool posixly_correct = false) {
       return "help";
     case Request::version:
       return "version";
-    case Request::no_memory:
-      return "no memory";
     case Request::wrong: {
       std::string shown = "wrong ";
       for (const std::string_view part : command.wrong) shown += part;
@@ -42,14 +41,14 @@ std::string read(const Args& args, bool posixly_correct = false) {
   }
   std::string shown = "table " + std::string(command.level) + "|" + command.name;
   if (command.quiet) shown += " -q";
-  for (int i = 0; i < command.directory_count; ++i)
-    shown += " -C " + std::string(command.directories[i]);
+  for (int i = 0; i < command.directories.count(); ++i)
+    shown += " -C " + std::string(command.directories.items()[i]);
   if (command.check) shown += " --check";
   if (command.c_source) shown += " --c-source";
   if (command.element_type != nullptr) shown += " type=" + std::string(command.element_type);
-  for (int i = 0; i < command.include_count; ++i)
-    shown += " <" + std::string(command.includes[i]) + ">";
-  if (command.check) shown += " update=" + std::string(command.update);
+  for (int i = 0; i < command.includes.count(); ++i)
+    shown += " <" + std::string(command.includes.items()[i]) + ">";
+  if (command.check) shown += " update=" + std::string(command.update.view());
   return shown;
 }
 

@@ -6,17 +6,12 @@
 #include <string_view>
 
 #include "directory_lock.h"
+#include "text.h"
 #include "windows_entry.h"
 #include "windows_error.h"
 #include "windows_names.h"
 
 namespace {
-
-// Writes value as eight hexadecimal digits at out and returns the position after them.
-wchar_t* put_hex8(wchar_t* out, DWORD value) {
-  for (int shift = 28; shift >= 0; shift -= 4) *out++ = L"0123456789abcdef"[(value >> shift) & 0xf];
-  return out;
-}
 
 // The name of the mutex of the directory at the full path dir: its volume's serial number
 // and its file index, which no other directory on the machine has at the same time, by
@@ -34,9 +29,9 @@ int mutex_name(const wchar_t* dir, wchar_t (&name)[48]) {
   // In the global namespace, so that runs in every session of the machine meet.
   wchar_t* p = name;
   for (const wchar_t c : std::wstring_view(L"Global\\tabmix.")) *p++ = c;
-  p = put_hex8(p, information.dwVolumeSerialNumber);
+  p = put_hex(p, information.dwVolumeSerialNumber, 8);
   *p++ = L'.';
-  p = put_hex8(put_hex8(p, information.nFileIndexHigh), information.nFileIndexLow);
+  p = put_hex(put_hex(p, information.nFileIndexHigh, 8), information.nFileIndexLow, 8);
   *p = L'\0';
   return 0;
 }

@@ -6,14 +6,14 @@
 
 namespace {
 
-struct Text {
+struct ErrorWords {
   int error;
   std::string_view text;
 };
 
 // Where two names have one number (EOPNOTSUPP and ENOTSUP on Linux, EAGAIN and EWOULDBLOCK),
 // the first entry answers.
-constexpr Text texts[] = {
+constexpr ErrorWords texts[] = {
     {error_other_name, "Another name of an existing file or directory"},
     {EPERM, "Operation not permitted"},
     {ENOENT, "No such file or directory"},
@@ -57,15 +57,9 @@ constexpr Text texts[] = {
 }  // namespace
 
 std::string_view error_text(int error, char (&buffer)[error_text_size]) {
-  for (const Text& entry : texts)
+  for (const ErrorWords& entry : texts)
     if (entry.error == error) return entry.text;
   if (const std::string_view text = system_error_text(error); !text.empty()) return text;
-  char* p = put_text(buffer, "Unknown error ");
-  if (error < 0) {
-    *p++ = '-';
-    p = put_decimal(p, 0U - static_cast<unsigned>(error));
-  } else {
-    p = put_decimal(p, static_cast<unsigned>(error));
-  }
-  return {buffer, static_cast<std::size_t>(p - buffer)};
+  const char* end = put_text(put_text(buffer, "Unknown error "), Decimal(error).view());
+  return {buffer, static_cast<std::size_t>(end - buffer)};
 }

@@ -7,9 +7,17 @@
 #include <cstddef>
 #include <string_view>
 
-/// The program's own error number, beside the errno values: a name that the file system
-/// takes for an entry that has another name, as it takes an 8.3 short name for the long one.
+// The program's own error numbers, beside the errno values (which are positive): each
+// failure its own number.
+
+/// A name that the file system takes for an entry that has another name, as it takes an 8.3
+/// short name for the long one.
 constexpr int error_other_name = -1;
+/// Something other than a regular file, which read_file_start does not open.
+constexpr int read_not_regular = -2;
+/// No file without a name to be had here (on POSIX systems): a replacement writes a named
+/// temporary file instead.
+constexpr int no_unnamed_file = -3;
 
 /// Room for the text of an error number that has no words.
 constexpr std::size_t error_text_size = 32;

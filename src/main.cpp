@@ -22,15 +22,14 @@ int main(int argc, char* argv[]) {
   // The usage line, --help and --version are answered on standard output, and no file is
   // written.
   CommandLine command;
-  read_command_line(argc, argv, std::getenv("POSIXLY_CORRECT") != nullptr, &command);
-  if (command.request == Request::wrong) {
-    diagnose_usage({command.wrong[0], command.wrong[1], command.wrong[2], command.wrong[3]});
-    return 2;
-  }
-  if (command.request == Request::no_memory) {
+  if (!read_command_line(argc, argv, std::getenv("POSIXLY_CORRECT") != nullptr, &command)) {
     char reason[error_text_size];
     diagnose({"cannot read the command line: ", error_text(ENOMEM, reason)});
     return 1;
+  }
+  if (command.request == Request::wrong) {
+    diagnose_usage({command.wrong[0], command.wrong[1], command.wrong[2], command.wrong[3]});
+    return 2;
   }
   if (command.request != Request::table) {
     answer(command.request);
@@ -50,12 +49,12 @@ int main(int argc, char* argv[]) {
 
   // From here on the name is taken relative to the directories of -C, each entered from the
   // one before.
-  for (int i = 0; i < command.directory_count; ++i) {
-    const int error = change_directory(command.directories[i]);
+  for (int i = 0; i < command.directories.count(); ++i) {
+    const char* directory = command.directories.items()[i];
+    const int error = change_directory(directory);
     if (error != 0) {
       char reason[error_text_size];
-      diagnose(
-          {"cannot change to directory ", command.directories[i], ": ", error_text(error, reason)});
+      diagnose({"cannot change to directory ", directory, ": ", error_text(error, reason)});
       return 1;
     }
   }
@@ -74,12 +73,12 @@ int main(int argc, char* argv[]) {
     source.name = name;
     source.level = level;
     if (command.element_type != nullptr) source.element_type = command.element_type;
-    source.includes = command.includes;
-    source.include_count = command.include_count;
-    source.update = command.update;
+    source.includes = command.includes.items();
+    source.include_count = command.includes.count();
+    source.update = command.update.view();
     return command.check ? bw_check_c_source(source) : bw_write_c_source(source);
   }
-  if (command.check) return bw_check_source(name, level, command.update);
+  if (command.check) return bw_check_source(name, level, command.update.view());
   if (!bw_is_identifier(name)) diagnose({"warning: bw_", name, " is not a valid C identifier"});
   return bw_write_source(name);
 }

@@ -466,18 +466,14 @@ std::string header_for(int level, const std::string& name) {
   CSource source;
   source.name = name;
   source.level = level;
-  std::string text(bw_format_c_header(source, nullptr), '\0');
-  bw_format_c_header(source, text.data());
-  return text;
+  return c_header_of(source);
 }
 std::string definition_for(int level, const std::string& name) {
   CSource source;
   source.name = name;
   source.level = level;
   bw_derive_level(level);
-  std::string text(bw_format_c_definition(source, nullptr), '\0');
-  bw_format_c_definition(source, text.data());
-  return text;
+  return c_definition_of(source);
 }
 
 TEST(Check, TellsACurrentFileFromAStaleOneAndTouchesNothing) {

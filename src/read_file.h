@@ -5,8 +5,7 @@
 
 #include <cstddef>
 
-/// What read_file_start returns for something other than a regular file.
-constexpr int read_not_regular = -2;
+#include "error_text.h"
 
 /// Reads the first capacity bytes of the regular file at path (or all of it, when shorter)
 /// into buffer and sets *size to their number, leaving its access time as it was where the

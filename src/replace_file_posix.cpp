@@ -9,15 +9,12 @@
 #include <cstring>
 #include <new>
 
+#include "error_text.h"
 #include "output.h"
 #include "replace_file.h"
 #include "text.h"
 
 namespace {
-
-// What replace_unnamed returns when the system gives it no unnamed file to work with, so
-// that the named temporary file must do.
-constexpr int no_unnamed_file = -1;
 
 // The temporary name of the given attempt: short, so that it fits wherever the target's
 // name fits, and the process's own.

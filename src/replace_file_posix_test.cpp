@@ -501,11 +501,7 @@ Pair pair_for(int level) {
   source.name = "app";
   source.level = level;
   bw_derive_level(level);
-  Pair pair{std::string(bw_format_c_header(source, nullptr), '\0'),
-            std::string(bw_format_c_definition(source, nullptr), '\0')};
-  bw_format_c_header(source, pair.header.data());
-  bw_format_c_definition(source, pair.definition.data());
-  return pair;
+  return Pair{c_header_of(source), c_definition_of(source)};
 }
 
 // The pair in dir; a file that is missing reads as "missing".
@@ -827,6 +823,91 @@ TEST(Pair, WaitsWhileAnotherRunHoldsTheDirectorysLock) {
     EXPECT_EQ(run.status, check ? 3 : 0) << run.err;
     EXPECT_EQ(pair_in(dir), pair_for(check ? 3 : 7)) << level_of(pair_in(dir));
     EXPECT_EQ(dir.names(), (Names{"bw_app.c", "bw_app.h"}));
+  }
+}
+
+// A sanitizer's allocator is the program's own, which no shim comes before.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool shim_allocates = false;
+#elif defined(__has_feature)
+constexpr bool shim_allocates = !__has_feature(address_sanitizer);
+#else
+constexpr bool shim_allocates = true;
+#endif
+
+TEST(OutOfMemory, EachAllocationThatFailsEndsTheRunWithOneMessageAndReplacesNothing) {
+  if (!shim_loads) GTEST_SKIP() << no_shim;
+  if (!shim_allocates) GTEST_SKIP() << "the sanitizer's allocator takes no fault from the shim";
+  // Every realloc of a run fails in turn, until a run has none left to fail: each run that
+  // ran out ends in one of the ways listed, and each way is seen.
+  const std::string command_line = "tabmix: cannot read the command line: Cannot allocate memory\n";
+  const std::string out_of_memory = "tabmix: out of memory\n";
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    bool pair;  // the directory holds the level 3 pair, else bw_x of level 3
+    std::string out;
+    std::vector<std::pair<int, std::string>> endings;  // status, standard error
+  } cases[] = {
+      {"the table",
+       {"10", "x"},
+       false,
+       expected("trace_10"),
+       {{failed_run_status, "tabmix: cannot write bw_x: Cannot allocate memory\n"}}},
+      {"the pair",
+       {"-q", "--c-source", "-C", ".", "--include", "a.h", "7", "app"},
+       true,
+       "",
+       {{1, command_line},
+        {failed_run_status, "tabmix: cannot write bw_app.h: Cannot allocate memory\n"}}},
+      {"a check",
+       {"--check", "5", "x"},
+       false,
+       "",
+       {{1, command_line},
+        {failed_run_status, "tabmix: cannot read bw_x: Cannot allocate memory\n"},
+        {3, out_of_memory}}},
+      {"a usage error", {"--c", "5", "x"}, false, "", {{1, command_line}, {2, out_of_memory}}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> argv{TABMIX_BINARY};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const Names files = c.pair ? Names{"bw_app.c", "bw_app.h"} : Names{"bw_x"};
+    const auto prepare = [&](const ScratchDir& dir) {
+      if (c.pair) {
+        write_pair(dir, pair_for(3));
+      } else {
+        write_file(dir / "bw_x", table_for(3, "x"));
+      }
+    };
+    std::vector<bool> seen(c.endings.size());
+    unsigned call = 1;
+    for (;; ++call) {
+      SCOPED_TRACE(std::string(c.what) + ", realloc " + std::to_string(call) + " failing");
+      ASSERT_LT(call, 100U) << "a run that never ends without running out";
+      ScratchDir dir, report;
+      prepare(dir);
+      std::vector<struct stat> before;
+      for (const std::string& name : files) before.push_back(status_of(dir / name));
+      const Outcome run =
+          ::run(argv, with_shim(dir.path(), ways[0], "realloc=12:1@" + std::to_string(call),
+                                {{"TABMIX_SHIM_FAILED", report / "failed"}}));
+      if (!fs::exists(report / "failed")) break;  // the run made fewer calls
+      EXPECT_EQ(run.out, c.out);
+      bool listed = false;
+      for (std::size_t i = 0; i < c.endings.size(); ++i) {
+        if (run.status != c.endings[i].first || run.err != c.endings[i].second) continue;
+        listed = true;
+        seen[i] = true;
+      }
+      EXPECT_TRUE(listed) << "status " << run.status << ", " << run.err;
+      EXPECT_EQ(dir.names(), files);
+      for (std::size_t i = 0; i < files.size(); ++i)
+        EXPECT_TRUE(unchanged(dir / files[i], before[i])) << files[i];
+    }
+    EXPECT_GT(call, 1U) << c.what << ": no realloc to fail";
+    for (std::size_t i = 0; i < c.endings.size(); ++i)
+      EXPECT_TRUE(seen[i]) << c.what << " never ended with " << c.endings[i].second;
   }
 }
 

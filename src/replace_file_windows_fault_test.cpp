@@ -308,11 +308,7 @@ Names pair_for(int level) {
   source.name = "app";
   source.level = level;
   bw_derive_level(level);
-  Names pair{std::string(bw_format_c_header(source, nullptr), '\0'),
-             std::string(bw_format_c_definition(source, nullptr), '\0')};
-  bw_format_c_header(source, pair[0].data());
-  bw_format_c_definition(source, pair[1].data());
-  return pair;
+  return Names{c_header_of(source), c_definition_of(source)};
 }
 
 // The pair in dir; a file that is missing reads as "missing".

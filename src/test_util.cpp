@@ -10,6 +10,7 @@
 #include "bw_level.h"
 #include "bw_source.h"
 #include "gtest/gtest.h"
+#include "text.h"
 
 namespace fs = std::filesystem;
 
@@ -48,11 +49,28 @@ Outcome run_tabmix(const std::vector<std::string>& args, const std::string& dir)
   return run(argv, {dir});
 }
 
+namespace {
+
+// What format appends to a Text for what it is given.
+template <typename Format, typename What>
+std::string formatted(Format format, const What& what) {
+  Text text;
+  format(text, what);
+  EXPECT_FALSE(text.failed());
+  return std::string(text.view());
+}
+
+}  // namespace
+
 std::string table_for(int level, const std::string& name) {
   bw_derive_level(level);
-  std::string text(bw_source_size(name.size()), '\0');
-  text.resize(bw_format_source(name, text.data()));
-  return text;
+  return formatted(bw_format_source, std::string_view(name));
+}
+
+std::string c_header_of(const CSource& source) { return formatted(bw_format_c_header, source); }
+
+std::string c_definition_of(const CSource& source) {
+  return formatted(bw_format_c_definition, source);
 }
 
 void expect_write_failure(const Outcome& run, const std::string& name, const char* reason) {

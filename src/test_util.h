@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "bw_c_source.h"
+
 /// A new empty directory under $TMPDIR (or /tmp), removed with its contents on destruction.
 class ScratchDir {
  public:
@@ -114,6 +116,10 @@ Outcome run(const std::vector<std::string>& argv, const ChildSetup& setup);
 Outcome run_tabmix(const std::vector<std::string>& args, const std::string& dir);
 /// The file tabmix writes for level and name, as the library formats it.
 std::string table_for(int level, const std::string& name);
+/// The header and the definition of the pair that --c-source writes for source, as the
+/// library formats them for the table in bw_new.
+std::string c_header_of(const CSource& source);
+std::string c_definition_of(const CSource& source);
 /// Checks that a run at level 10 with name failed to write its table for reason: status
 /// failed_run_status, the whole trace printed, and the message (after the warning an invalid name
 /// gets).

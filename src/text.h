@@ -1,15 +1,24 @@
-// Appending text and numbers to a character buffer, for outputs that are composed in memory
-// and then written in one piece.
+// Composing text: a growable Text for what the program writes or says, the pieces it is
+// made of (decimal and hexadecimal numbers, text shown as one line), and slices of a text.
 
 #ifndef TABMIX_TEXT_H_
 #define TABMIX_TEXT_H_
 
 #include <charconv>
 #include <cstddef>
-#include <cstdlib>
+#include <cstdint>
 #include <cstring>
-#include <initializer_list>
 #include <string_view>
+
+/// The bytes of text from at, size of them or as many as there are: a piece that is empty
+/// where at lies past the end. Unlike substr it never throws, which would bring in the C++
+/// runtime library.
+constexpr std::string_view slice(std::string_view text, std::size_t at,
+                                 std::size_t size = std::string_view::npos) {
+  if (at > text.size()) at = text.size();
+  if (size > text.size() - at) size = text.size() - at;
+  return {text.data() + at, size};
+}
 
 /// Copies text to out and returns the position after it.
 inline char* put_text(char* out, std::string_view text) {
@@ -22,13 +31,110 @@ inline char* put_decimal(char* out, unsigned value) {
   return std::to_chars(out, out + 10, value).ptr;
 }
 
-/// Writes value as four lower-case hexadecimal digits, zero-padded, and returns the position
-/// after them.
-inline char* put_hex4(char* out, unsigned value) {
-  static constexpr char digits[] = "0123456789abcdef";
-  for (int shift = 12; shift >= 0; shift -= 4) *out++ = digits[(value >> shift) & 0xf];
+/// Writes the low 4 * digits bits of value as that many lower-case hexadecimal digits,
+/// zero-padded, to out (of char or wchar_t) and returns the position after them. The
+/// program's one writer of hexadecimal.
+template <typename Char>
+Char* put_hex(Char* out, std::uint32_t value, int digits) {
+  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
+    *out++ = static_cast<Char>("0123456789abcdef"[(value >> shift) & 0xf]);
   return out;
 }
+
+/// A number in decimal, spelled in a buffer of its own: a part of a message, or of a Text.
+class Decimal {
+ public:
+  explicit Decimal(std::int64_t value)
+      : size_(static_cast<std::size_t>(std::to_chars(digits_, digits_ + 20, value).ptr - digits_)) {
+  }
+  std::string_view view() const { return {digits_, size_}; }
+
+ private:
+  char digits_[20];
+  std::size_t size_;
+};
+
+/// A number as so many lower-case hexadecimal digits, zero-padded, as put_hex writes it.
+struct Hex {
+  std::uint32_t value;
+  int digits;
+};
+
+/// A text of the user's, to be shown as one line that moves no cursor: as valid UTF-8, as
+/// for_each_valid_utf8_piece makes it, with an escape in place of each character that a
+/// terminal or a log would act on instead of showing. They are the C0 controls and DEL,
+/// shown as C writes them (\a \b \t \n \v \f \r, else \x1b), and the C1 controls, the line
+/// and paragraph separators and the bidirectional embeddings, overrides and isolates
+/// (U+202A to U+202E, U+2066 to U+2069), shown as \u0085, \u202e.
+struct Shown {
+  std::string_view text;
+};
+
+/// A text composed piece by piece, in memory from realloc that grows as it needs. Where
+/// memory runs out, the text has failed: it keeps what it held, takes nothing more, and
+/// says so, and whoever composed it tells the user instead of using it.
+class Text {
+ public:
+  Text() = default;
+  Text(const Text&) = delete;
+  Text& operator=(const Text&) = delete;
+  ~Text();
+
+  Text& operator<<(std::string_view piece) {
+    // Inline where the block has room, as it has for all but a few pieces.
+    if (piece.size() <= room() || grow(piece.size())) end_ = put_text(end_, piece);
+    return *this;
+  }
+  Text& operator<<(char c) { return *this << std::string_view(&c, 1); }
+  Text& operator<<(const Decimal& number) { return *this << number.view(); }
+  Text& operator<<(Hex number) {
+    const auto size = static_cast<std::size_t>(number.digits);
+    if (size <= room() || grow(size)) end_ = put_hex(end_, number.value, number.digits);
+    return *this;
+  }
+  Text& operator<<(Shown shown);
+
+  /// Appends size bytes (at least one), unset, and returns them to be filled; nullptr, with
+  /// the text failed, when there is no memory for them.
+  char* extend(std::size_t size) {
+    if (size > room() && !grow(size)) return nullptr;
+    char* bytes = end_;
+    end_ += size;
+    return bytes;
+  }
+  /// Keeps the first size bytes, which it holds, and drops the rest.
+  void cut(std::size_t size) {
+    if (size < this->size()) end_ = data_ + size;
+    if (failed_) limit_ = end_;
+  }
+
+  /// Whether memory ran out for a piece.
+  bool failed() const { return failed_; }
+  std::string_view view() const { return {data_ != nullptr ? data_ : "", size()}; }
+  /// The text, followed by a zero.
+  const char* c_str() const {
+    if (data_ == nullptr) return "";
+    *end_ = '\0';  // in the byte the block keeps for it
+    return data_;
+  }
+  /// The text, followed by a zero, to be changed in place; nullptr before its first block.
+  char* data() { return data_ != nullptr ? const_cast<char*>(c_str()) : nullptr; }
+  std::size_t size() const { return static_cast<std::size_t>(end_ - data_); }
+
+ private:
+  std::size_t room() const { return static_cast<std::size_t>(limit_ - end_); }
+  // Makes room for size more bytes, in a larger block; false, with the text failed, where
+  // there is no memory for it.
+  bool grow(std::size_t size);
+
+  // The text from data_ to end_, in a block that holds up to limit_ and one byte more for
+  // the zero after it; none of them set before the first block, and limit_ at end_ once
+  // the text has failed.
+  char* data_ = nullptr;
+  char* end_ = nullptr;
+  char* limit_ = nullptr;
+  bool failed_ = false;
+};
 
 /// The replacement character U+FFFD in UTF-8.
 constexpr std::string_view replacement_character = "\xef\xbf\xbd";
@@ -78,130 +184,12 @@ void for_each_valid_utf8_piece(std::string_view text, Put put) {
       i += length;
       continue;
     }
-    // Pieces made without substr, which would bring in the C++ runtime for its exception.
-    if (i > run) put(std::string_view(text.data() + run, i - run));
+    if (i > run) put(slice(text, run, i - run));
     put(replacement_character);
     i += matched;
     run = i;
   }
-  if (run < text.size()) put(std::string_view(text.data() + run, text.size() - run));
-}
-
-/// Something that takes pieces of text one after another: any put(std::string_view), called
-/// through a function pointer, so that what makes the pieces is compiled once, whatever
-/// takes them. It refers to put, which must outlive it.
-class PieceSink {
- public:
-  template <typename Put>
-  explicit PieceSink(Put& put)
-      : context_(&put),
-        call_([](void* context, std::string_view piece) { (*static_cast<Put*>(context))(piece); }) {
-  }
-  void operator()(std::string_view piece) const { call_(context_, piece); }
-
- private:
-  void* context_;
-  void (*call_)(void*, std::string_view);
-};
-
-/// Gives put pieces that together show text as one line that moves no cursor: as valid
-/// UTF-8, as for_each_valid_utf8_piece makes it, with an escape in place of each character
-/// that a terminal or a log would act on instead of showing. They are the C0 controls and
-/// DEL, shown as C writes them (\a \b \t \n \v \f \r, else \x1b), and the C1 controls, the
-/// line and paragraph separators and the bidirectional embeddings, overrides and isolates
-/// (U+202A to U+202E, U+2066 to U+2069), shown as \u0085, \u202e. A piece lasts only as
-/// long as the call that gets it.
-inline void put_shown_pieces(std::string_view text, PieceSink put) {
-  // The C0 controls that C names, from \a (7) to \r (13).
-  static constexpr char named[] = "abtnvfr";
-  static constexpr char digits[] = "0123456789abcdef";
-  for_each_valid_utf8_piece(text, [&](std::string_view piece) {
-    const auto byte = [&](std::size_t at) {
-      return at < piece.size() ? static_cast<unsigned char>(piece[at]) : 0U;
-    };
-    std::size_t run = 0;  // the start of the current run of characters shown as they are
-    for (std::size_t i = 0; i < piece.size();) {
-      const unsigned lead = byte(i);
-      // The code point to escape and its length in UTF-8, or none (0).
-      unsigned code = 0;
-      std::size_t length = 0;
-      if (lead < 0x20 || lead == 0x7f) {
-        code = lead;
-        length = 1;
-      } else if (lead == 0xc2 && byte(i + 1) >= 0x80 && byte(i + 1) <= 0x9f) {
-        code = byte(i + 1);
-        length = 2;
-      } else if (lead == 0xe2 &&
-                 ((byte(i + 1) == 0x80 && byte(i + 2) >= 0xa8 && byte(i + 2) <= 0xae) ||
-                  (byte(i + 1) == 0x81 && byte(i + 2) >= 0xa6 && byte(i + 2) <= 0xa9))) {
-        code = 0x2000 + (byte(i + 1) & 0x3f) * 0x40 + (byte(i + 2) & 0x3f);
-        length = 3;
-      }
-      if (length == 0) {
-        ++i;
-        continue;
-      }
-      // Pieces made without substr, which would bring in the C++ runtime for its exception.
-      if (i > run) put(std::string_view(piece.data() + run, i - run));
-      char escape[6] = {'\\'};
-      std::size_t size = 2;
-      if (code >= 7 && code <= 13) {
-        escape[1] = named[code - 7];
-      } else if (code < 0x80) {
-        escape[1] = 'x';
-        escape[2] = digits[code >> 4];
-        escape[3] = digits[code & 0xf];
-        size = 4;
-      } else {
-        escape[1] = 'u';
-        for (int shift = 12, at = 2; shift >= 0; shift -= 4)
-          escape[at++] = digits[(code >> shift) & 0xf];
-        size = 6;
-      }
-      put(std::string_view(escape, size));
-      i += length;
-      run = i;
-    }
-    if (run < piece.size()) put(std::string_view(piece.data() + run, piece.size() - run));
-  });
-}
-
-/// Calls put(std::string_view) with the pieces that put_shown_pieces makes of text.
-template <typename Put>
-void for_each_shown_piece(std::string_view text, Put put) {
-  put_shown_pieces(text, PieceSink(put));
-}
-
-/// Gives put the pieces of a message of the program, one line and then trailer: "tabmix: ",
-/// each of the parts as put_shown_pieces shows it, a newline, and trailer as it is (empty,
-/// or lines of the program's own).
-inline void put_message_pieces(std::initializer_list<std::string_view> parts,
-                               std::string_view trailer, PieceSink put) {
-  put("tabmix: ");
-  for (const std::string_view part : parts) put_shown_pieces(part, put);
-  put("\n");
-  if (!trailer.empty()) put(trailer);
-}
-
-/// Gives write the message of put_message_pieces in one piece: composed on the stack, or,
-/// when it is longer, in memory of its own. Only where that memory is lacking does the
-/// message go out in pieces, one call each.
-inline void write_message(std::initializer_list<std::string_view> parts, std::string_view trailer,
-                          PieceSink write) {
-  std::size_t size = 0;
-  auto count = [&](std::string_view piece) { size += piece.size(); };
-  put_message_pieces(parts, trailer, PieceSink(count));
-  char on_stack[1024];
-  char* message = size <= sizeof on_stack ? on_stack : static_cast<char*>(std::malloc(size));
-  if (message == nullptr) {
-    put_message_pieces(parts, trailer, write);
-    return;
-  }
-  char* end = message;
-  auto copy = [&](std::string_view piece) { end = put_text(end, piece); };
-  put_message_pieces(parts, trailer, PieceSink(copy));
-  write(std::string_view(message, size));
-  if (message != on_stack) std::free(message);
+  if (run < text.size()) put(slice(text, run));
 }
 
 #endif  // TABMIX_TEXT_H_

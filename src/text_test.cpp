@@ -1,5 +1,7 @@
 #include "text.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -73,55 +75,56 @@ TEST(ShownText, EscapesWhatWouldMoveTheCursorAndKeepsTheRest) {
       {"\xc2\n", r + "\\n"},
   };
   for (const auto& c : cases) {
-    std::string shown;
-    for_each_shown_piece(c.text, [&](std::string_view piece) { shown += piece; });
-    EXPECT_EQ(shown, c.shown) << testing::PrintToString(c.text);
+    Text shown;
+    shown << Shown{c.text};
+    EXPECT_EQ(shown.view(), c.shown) << testing::PrintToString(c.text);
   }
 }
 
-TEST(Message, IsWrittenInOneCallHoweverManyPiecesItHas) {
-  // A name of dozens of ill-formed bytes and controls makes hundreds of pieces, and one
-  // past the stack's room for the message needs memory of its own.
-  std::string name, shown;
-  for (int i = 0; i < 100; ++i) {
-    name += "\xff\x1b";
-    shown += std::string(replacement_character) + "\\x1b";
+TEST(Text, GrowsAsItNeedsAndStopsWhereMemoryRunsOut) {
+  // Across several blocks, piece by piece, numbers included.
+  Text text;
+  std::string wanted;
+  for (unsigned i = 0; i < 1000; ++i) {
+    text << "0x" << Hex{i * 77, 4} << ' ' << Decimal(-static_cast<int>(i)) << ", ";
+    char hex[5];
+    std::snprintf(hex, sizeof hex, "%04x", i * 77 & 0xffff);
+    wanted += "0x" + std::string(hex) + " " + std::to_string(-static_cast<int>(i)) + ", ";
   }
-  const std::string long_name(2000, 'n');
+  EXPECT_FALSE(text.failed());
+  EXPECT_EQ(text.view(), wanted);
+  EXPECT_EQ(std::string(text.c_str()), wanted);
+  text.cut(4);
+  text << "!";
+  EXPECT_EQ(std::string(text.c_str()), "0x00!");
+
+  // A piece larger than any block can be: the text keeps what it held, and takes nothing
+  // more, even after a cut.
+  constexpr auto too_large = static_cast<std::size_t>(PTRDIFF_MAX);
+  EXPECT_EQ(text.extend(too_large), nullptr);
+  EXPECT_TRUE(text.failed());
+  EXPECT_EQ(text.extend(1), nullptr);
+  text.cut(2);
+  text << Decimal(5) << "more" << Hex{1, 4};
+  EXPECT_EQ(std::string(text.c_str()), "0x");
+
+  Text empty;
+  EXPECT_EQ(std::string(empty.c_str()), "");
+  EXPECT_EQ(empty.data(), nullptr);
+  EXPECT_EQ(empty.extend(too_large), nullptr);
+  EXPECT_TRUE(empty.failed());
+  EXPECT_EQ(empty.view(), "");
+}
+
+TEST(Slice, TakesWhatThereIsAndNeverThrows) {
   const struct {
-    std::vector<std::string_view> parts;
-    std::string_view trailer;
-    std::string written;
+    std::size_t at, size;
+    const char* slice;
   } cases[] = {
-      {{}, {}, "tabmix: \n"},
-      {{"cannot write bw_", name, ": ", "Is a directory"},
-       {},
-       "tabmix: cannot write bw_" + shown + ": Is a directory\n"},
-      {{"--foo", ": ", "unknown option"},
-       "Try 'tabmix --help' for more information.\n",
-       "tabmix: --foo: unknown option\nTry 'tabmix --help' for more information.\n"},
-      {{"warning: bw_", long_name, name, " is not a valid C identifier"},
-       {},
-       "tabmix: warning: bw_" + long_name + shown + " is not a valid C identifier\n"},
+      {0, 3, "abc"}, {1, 2, "bc"}, {2, std::string_view::npos, "cdef"}, {4, 9, "ef"},
+      {6, 1, ""},    {7, 1, ""},   {std::string_view::npos, 2, ""},
   };
-  for (const auto& c : cases) {
-    std::vector<std::string> writes;
-    auto write = [&](std::string_view message) { writes.emplace_back(message); };
-    switch (c.parts.size()) {
-      case 0:
-        write_message({}, c.trailer, PieceSink(write));
-        break;
-      case 3:
-        write_message({c.parts[0], c.parts[1], c.parts[2]}, c.trailer, PieceSink(write));
-        break;
-      default:
-        write_message({c.parts[0], c.parts[1], c.parts[2], c.parts[3]}, c.trailer,
-                      PieceSink(write));
-        break;
-    }
-    ASSERT_EQ(writes.size(), 1U) << c.written.size() << " bytes";
-    EXPECT_EQ(writes[0], c.written);
-  }
+  for (const auto& c : cases) EXPECT_EQ(slice("abcdef", c.at, c.size), c.slice) << c.at;
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cwchar>
 
+#include "text.h"
+
 namespace {
 
 bool is_separator(char c) { return c == '/' || c == '\\'; }
@@ -38,14 +40,14 @@ bool is_port_number(std::string_view digit) {
 // Tells whether the component names a device: the part before its first dot, without the
 // spaces Windows trims from it, is a device name.
 bool is_device(std::string_view component) {
-  std::string_view base = component.substr(0, component.find('.'));
+  std::string_view base = slice(component, 0, component.find('.'));
   while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
   for (const std::string_view device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"})
     if (equals_ignoring_case(base, device)) return true;
   if (base.size() < 4) return false;
-  const std::string_view port = base.substr(0, 3);
+  const std::string_view port = slice(base, 0, 3);
   return (equals_ignoring_case(port, "COM") || equals_ignoring_case(port, "LPT")) &&
-         is_port_number(base.substr(3));
+         is_port_number(slice(base, 3));
 }
 
 bool is_forbidden(char c) {
@@ -69,7 +71,7 @@ bool is_refused_windows_path(std::string_view path) {
   std::size_t start = 0;
   for (std::size_t i = 0; i <= path.size(); ++i) {
     if (i < path.size() && !is_separator(path[i])) continue;
-    if (is_refused_component(path.substr(start, i - start))) return true;
+    if (is_refused_component(slice(path, start, i - start))) return true;
     start = i + 1;
   }
   return false;

@@ -20,13 +20,16 @@
 //       each flock appends "flock <operation>\n" before it is made, so that a test can
 //       tell that the program waits for a lock;
 //   TABMIX_SHIM_OPENS=<file>
-//       each open and openat appends "<path>\n" of the name it opens.
+//       each open and openat appends "<path>\n" of the name it opens;
+//   TABMIX_SHIM_FAILED=<file>
+//       each call that TABMIX_SHIM_FAIL makes fail appends "<call>\n", so that a test can
+//       tell that its fault was met.
 //
 // The calls are "write" and "close" (of a file other than standard input, output and error),
 // "fchmod", "linkat", "flink" (linkat of a descriptor, AT_EMPTY_PATH, before "linkat" applies
 // to it), "hardlink" (linkat of a name that is not followed, flags 0, before "linkat"
-// applies to it), "renameat", "flock", and "tmpfile" (openat of an unnamed
-// file).
+// applies to it), "renameat", "flock", "tmpfile" (openat of an unnamed
+// file), and "realloc" (which then returns nullptr, whatever the errno given).
 
 // The shim defines open and open64, openat and openat64, each under its own name, which the
 // headers would merge for large files.
@@ -84,6 +87,8 @@ int failure_of(const char* call, unsigned* times, unsigned* first) {
   return 0;
 }
 
+void append_to(const char* setting, const char* line, int size);
+
 // Raises the signal meant for call and tells whether the call is to fail, with errno set;
 // calls counts the calls so far.
 bool fault_at(const char* call, unsigned& calls) {
@@ -93,6 +98,8 @@ bool fault_at(const char* call, unsigned& calls) {
   unsigned first = 1;
   const int error = failure_of(call, &times, &first);
   if (error == 0 || calls < first || (times != 0 && calls - first >= times)) return false;
+  char line[32];
+  append_to("TABMIX_SHIM_FAILED", line, std::snprintf(line, sizeof line, "%.20s\n", call));
   errno = error;
   return true;
 }
@@ -176,6 +183,14 @@ extern "C" int linkat(int from_dir, const char* from, int to_dir, const char* to
     append_to("TABMIX_SHIM_LINKS", line, size);
   }
   return result;
+}
+
+// The C library's own, which calls nothing of the shim's: dlsym may allocate.
+extern "C" void* __libc_realloc(void* block, size_t size);
+
+extern "C" void* realloc(void* block, size_t size) {
+  static unsigned calls = 0;
+  return fault_at("realloc", calls) ? nullptr : __libc_realloc(block, size);
 }
 
 extern "C" int renameat(int from_dir, const char* from, int to_dir, const char* to) {
