@@ -198,7 +198,9 @@ int bw_write_c_source(const CSource& source) {
       texts[i] = std::string_view(text, pair_files[i].format(source, text));
       text += texts[i].size();
     }
-    // Another run on the pair waits for this one, and this one for it.
+    // Another run on the pair waits for this one, and this one for it. The lock holds the
+    // signals back until it is let go of, after the renames: a signal that stops the run
+    // stops it holding nothing another run waits for.
     DirectoryLock lock;
     (void)lock_directory(paths[header], LockKind::exclusive, &lock);
     failure = replace_pair(paths, texts);

@@ -54,7 +54,9 @@ int replace_file(char* path, const char* data, std::size_t size);
 
 /// Holds back what would end the process from outside while temporary files exist, as
 /// replace_file does for its own: on POSIX systems every signal but the faults, on Windows
-/// the console's control events. What arrived meanwhile takes effect in end_replacements.
+/// the console's control events. What arrived meanwhile takes effect in end_replacements,
+/// or, where a directory lock (directory_lock.h) holds the signals back too, once it is let
+/// go of.
 /// Returns 0 or the errno of the failure, with nothing held back.
 int begin_replacements();
 /// Ends what begin_replacements began.
