@@ -546,8 +546,9 @@ bool unnamed_files_are_named() { return links_descriptors() || fs::is_directory(
 
 TEST(Pair, AFailureBeforeEitherRenameLeavesTheOldPairAndNothingElse) {
   if (!shim_loads) GTEST_SKIP() << no_shim;
-  // The header (469 bytes) is written and closed before the definition (843 bytes), each in
-  // one write; a directory in the way of either is found before anything is renamed.
+  // The header (469 bytes) is written before the definition (843 bytes), each in one write;
+  // a directory in the way of either is found before anything is renamed. An unnamed file
+  // is closed as it is named, just before its rename: the header's first.
   const struct {
     const char* fail;
     rlim_t size_limit;
@@ -558,7 +559,7 @@ TEST(Pair, AFailureBeforeEitherRenameLeavesTheOldPairAndNothingElse) {
       {"write=28", RLIM_INFINITY, "bw_app.h", ENOSPC},
       {"write=28@2", RLIM_INFINITY, "bw_app.c", ENOSPC},
       {"", 600, "bw_app.c", EFBIG},
-      {"close=5@2", RLIM_INFINITY, "bw_app.c", EIO},
+      {"close=5", RLIM_INFINITY, "bw_app.h", EIO},
       {"fchmod=1@2", RLIM_INFINITY, "bw_app.c", EPERM},
       {"", RLIM_INFINITY, "bw_app.c", EISDIR, true},
       {"", RLIM_INFINITY, "bw_app.h", EISDIR, true},
@@ -610,7 +611,9 @@ TEST(Pair, ADefinitionTheUserMayNotWriteLeavesTheOldHeader) {
 TEST(Pair, ARenameThatFailsAfterTheFirstPutsTheFirstFileBack) {
   if (!shim_loads) GTEST_SKIP() << no_shim;
   // The header is renamed into place first, its old file kept under another name until the
-  // definition follows; renameat fails with EBUSY (16).
+  // definition follows: the two names swapped in one step, or, where the file system cannot
+  // (exchange fails with EINVAL, 22), the old file hard-linked first; renameat fails with
+  // EBUSY (16).
   const struct {
     const char* what;
     bool old_header;
@@ -624,9 +627,10 @@ TEST(Pair, ARenameThatFailsAfterTheFirstPutsTheFirstFileBack) {
       {"removed, where there was none", false, "renameat=16:1@2", 255, "", "missing", "old"},
       {"putting back fails", true, "renameat=16:2@2", 255,
        "tabmix: cannot put back the old bw_app.h: Device or resource busy\n", "new", "old"},
-      {"no hard link to keep it", true, "hardlink=1,renameat=16:1@2", 255,
+      {"no hard link to keep it", true, "exchange=22,hardlink=1,renameat=16:1@2", 255,
        "tabmix: cannot put back the old bw_app.h: Operation not permitted\n", "new", "old"},
-      {"no hard link needed", true, "hardlink=1", 0, "", "new", "new"},
+      {"no hard link needed", true, "exchange=22,hardlink=1", 0, "", "new", "new"},
+      {"no swap of names: a hard link", true, "exchange=22,renameat=16:1@2", 255, "", "old", "old"},
   };
   for (const Way& way : ways) {
     for (const auto& c : cases) {

@@ -30,8 +30,8 @@
 // The calls are "write" and "close" (of a file other than standard input, output and error),
 // "fchmod", "linkat", "flink" (linkat of a descriptor, AT_EMPTY_PATH, before "linkat" applies
 // to it), "hardlink" (linkat of a name that is not followed, flags 0, before "linkat"
-// applies to it), "renameat", "flock", and "tmpfile" (openat of an unnamed
-// file).
+// applies to it), "renameat" (renameat2 too), "exchange" (renameat2 that swaps two names,
+// before "renameat" applies to it), "flock", and "tmpfile" (openat of an unnamed file).
 
 // The shim defines open and open64, openat and openat64, each under its own name, which the
 // headers would merge for large files.
@@ -183,10 +183,22 @@ extern "C" int linkat(int from_dir, const char* from, int to_dir, const char* to
   return result;
 }
 
+namespace {
+// The renames so far, by renameat and renameat2 alike.
+unsigned renames = 0;
+}  // namespace
+
 extern "C" int renameat(int from_dir, const char* from, int to_dir, const char* to) {
   static const auto real = next<int (*)(int, const char*, int, const char*)>("renameat");
-  static unsigned calls = 0;
-  return fault_at("renameat", calls) ? -1 : real(from_dir, from, to_dir, to);
+  return fault_at("renameat", renames) ? -1 : real(from_dir, from, to_dir, to);
+}
+
+extern "C" int renameat2(int from_dir, const char* from, int to_dir, const char* to,
+                         unsigned flags) {
+  static const auto real = next<int (*)(int, const char*, int, const char*, unsigned)>("renameat2");
+  static unsigned exchanges = 0;
+  if ((flags & RENAME_EXCHANGE) != 0 && fault_at("exchange", exchanges)) return -1;
+  return fault_at("renameat", renames) ? -1 : real(from_dir, from, to_dir, to, flags);
 }
 
 extern "C" int flock(int fd, int operation) {
