@@ -37,8 +37,8 @@
 # LEVEL must be a decimal integer in the signed 32-bit range, bw_<name> a C identifier, and
 # ELEMENT_TYPE and each of INCLUDES a type and a header that tabmix --c-source takes (<h>
 # and "h" as written, a bare h as <h>; nothing that holds a control character, ';', a
-# comment or its own closing delimiter); anything else is refused when the project is
-# configured.
+# comment, a digraph or trigraph of what is refused, ',' or '=' in a type, or its own
+# closing delimiter); anything else is refused when the project is configured.
 
 set(TABMIX_EXECUTABLE "" CACHE FILEPATH
     "Full path of a tabmix that runs on the build machine, for tabmix_add_table to run")
