@@ -37,8 +37,8 @@
 # LEVEL must be a decimal integer in the signed 32-bit range, bw_<name> a C identifier, and
 # ELEMENT_TYPE and each of INCLUDES a type and a header that tabmix --c-source takes (<h>
 # and "h" as written, a bare h as <h>; nothing that holds a control character, ';', a
-# comment or its own closing delimiter); anything else is refused when the project is
-# configured.
+# comment, a digraph or trigraph of what is refused, ',' or '=' in a type, or its own
+# closing delimiter); anything else is refused when the project is configured.
 
 set(TABMIX_EXECUTABLE "" CACHE FILEPATH
     "Full path of a tabmix that runs on the build machine, for tabmix_add_table to run")
@@ -218,12 +218,19 @@ function(_tabmix_c_text_problem kind text problem_var)
       set(problem "a header name cannot hold a control character")
     endif()
   elseif(kind STREQUAL "type")
-    # What would end the declaration, open or close a block, begin a directive or join the
-    # next line, in the order tabmix looks for them; then a comment.
-    foreach(c IN ITEMS ";" "{" "}" "#" "\\")
+    # What would end the declaration, open or close a block, begin a directive, join the
+    # next line or declare another object, each with its digraphs and trigraphs, in the order
+    # tabmix looks for them; then a comment.
+    foreach(c IN ITEMS ";" "{" "}" "#" "\\" "<%:{" "%>:}" "%::#" "??<:{" "??>:}" "??=:#"
+                       "??/:\\" "," "=")
+      set(spelled "")
+      if(c MATCHES "^(..+):(.)$")
+        set(c "${CMAKE_MATCH_1}")
+        set(spelled " (a spelling of '${CMAKE_MATCH_2}')")
+      endif()
       string(FIND "${text}" "${c}" at)
       if(problem STREQUAL "" AND at GREATER -1)
-        set(problem "a type cannot hold '${c}'")
+        set(problem "a type cannot hold '${c}'${spelled}")
       endif()
     endforeach()
     if(problem STREQUAL "" AND text MATCHES "//|/\\*|\\*/")
@@ -246,10 +253,18 @@ function(_tabmix_c_text_problem kind text problem_var)
         set(problem "empty value")
       elseif(name MATCHES "[${close}]")
         set(problem "a header name cannot hold '${close}'")
+      elseif(close STREQUAL "\"" AND name MATCHES "\\\\$")
+        # A backslash before the closing quote takes it into the name for some compilers.
+        set(problem "a header name in \"\" cannot end with '\\'")
       endif()
     endif()
   elseif(text MATCHES ">")
     set(problem "a header name cannot hold '>'")
+  endif()
+  # The trigraph of a backslash, which names another file where trigraphs are honoured.
+  string(FIND "${text}" "??/" at)
+  if(kind STREQUAL "header" AND problem STREQUAL "" AND at GREATER -1)
+    set(problem "a header name cannot hold '??/' (a spelling of '\\')")
   endif()
   set(${problem_var} "${problem}" PARENT_SCOPE)
 endfunction()

@@ -13,7 +13,10 @@
  *   constexpr auto bw_app = tabmix::table(7);                    C++14: constexpr
  *
  * C99 or later, C++11 or later, freestanding: it includes <stdint.h> only, and <array>
- * from C++14 on where there is one. Names ending in an underscore are its own. */
+ * from C++14 on where there is one. Names ending in an underscore are its own, its
+ * parameters and locals too, so none shadows a name of the file that includes it. It is
+ * included at file scope, inside extern "C" or not; inside a namespace it is not meant to
+ * work. */
 
 #ifndef TABMIX_H
 #define TABMIX_H
@@ -138,22 +141,25 @@
 
 /** Writes the table of level, any int32_t, into out. It needs no other table, does no 64-bit
  * arithmetic and divides only for the reciprocals, 32 bits by 16. */
-static inline void tabmix_derive(int32_t level, uint16_t out[TABMIX_LENGTH]) {
+static inline void tabmix_derive(int32_t level_, uint16_t out_[TABMIX_LENGTH]) {
   /* Each pair's medium value and step. */
-  static const uint16_t TABMIX_FLASH presets[TABMIX_LENGTH] = {
+  static const uint16_t TABMIX_FLASH presets_[TABMIX_LENGTH] = {
       TABMIX_PAIRS(TABMIX_PRESET_PAIR_, 0)};
-  const unsigned level16 = TABMIX_LEVEL16_(unsigned, level);
-  unsigned i;
-  for (i = 0; i < TABMIX_LENGTH; i += 2) {
-    const unsigned value =
-        TABMIX_VALUE_(TABMIX_FLASH_READ(&presets[i]), TABMIX_FLASH_READ(&presets[i + 1]), level16);
-    out[i] = TABMIX_CAST_(uint16_t, value);
-    out[i + 1] = TABMIX_CAST_(uint16_t, TABMIX_RECIPROCAL_(value));
+  const unsigned level16_ = TABMIX_LEVEL16_(unsigned, level_);
+  unsigned i_;
+  for (i_ = 0; i_ < TABMIX_LENGTH; i_ += 2) {
+    const unsigned value_ = TABMIX_VALUE_(TABMIX_FLASH_READ(&presets_[i_]),
+                                          TABMIX_FLASH_READ(&presets_[i_ + 1]), level16_);
+    out_[i_] = TABMIX_CAST_(uint16_t, value_);
+    out_[i_ + 1] = TABMIX_CAST_(uint16_t, TABMIX_RECIPROCAL_(value_));
   }
 }
 
 #if defined(__cplusplus) && \
     (__cplusplus >= 201402L || (defined(_MSVC_LANG) && _MSVC_LANG >= 201402L))
+/* C++ linkage for what follows, also where the header is included inside extern "C", as C
+ * headers are from C++: a template, <array>'s too, cannot have C linkage. */
+extern "C++" {
 #if defined(__has_include)
 #if __has_include(<array>)
 #define TABMIX_STD_ARRAY_ 1
@@ -185,9 +191,10 @@ struct table_type {
 /** The table of level, any int32_t; constexpr, so usable in static_assert:
  * static_assert(tabmix::table(10)[0] == 340, ""); const, as std::array's operator[] is
  * constexpr only for a const array before C++17. */
-constexpr const table_type table(int32_t level) { return table_type{TABMIX_TABLE(level)}; }
+constexpr const table_type table(int32_t level_) { return table_type{TABMIX_TABLE(level_)}; }
 
 }  // namespace tabmix
+}  // extern "C++"
 #endif
 
 #endif /* TABMIX_H */

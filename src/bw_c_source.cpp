@@ -158,7 +158,9 @@ int bw_write_c_source(const CSource& source) {
   if (composed) {
     char* const paths[2] = {path_texts[header].data(), path_texts[definition].data()};
     const std::string_view texts[2] = {file_texts[header].view(), file_texts[definition].view()};
-    // Another run on the pair waits for this one, and this one for it.
+    // Another run on the pair waits for this one, and this one for it. The lock holds the
+    // signals back until it is let go of, after the renames: a signal that stops the run
+    // stops it holding nothing another run waits for.
     DirectoryLock lock;
     (void)lock_directory(paths[header], LockKind::exclusive, &lock);
     failure = replace_pair(paths, texts);

@@ -25,18 +25,31 @@ bool has_control_character(std::string_view text) {
 std::string_view c_type_problem(std::string_view type) {
   if (is_blank(type)) return "empty value";
   if (has_control_character(type)) return "a type cannot hold a control character";
-  // What would end the declaration, open or close a block, begin a directive or join the
-  // next line.
+  // What would end the declaration, open or close a block, begin a directive, join the next
+  // line or make a second declarator or an initializer of the rest: each character and its
+  // other spellings, a digraph or a trigraph. '[' and ']' and their digraphs <: and :> are
+  // kept; the other trigraphs spell characters a type may hold.
   static constexpr struct {
-    char c;
+    std::string_view spelling;
     std::string_view problem;
   } refused[] = {
-      {';', "a type cannot hold ';'"},   {'{', "a type cannot hold '{'"},
-      {'}', "a type cannot hold '}'"},   {'#', "a type cannot hold '#'"},
-      {'\\', "a type cannot hold '\\'"},
+      {";", "a type cannot hold ';'"},
+      {"{", "a type cannot hold '{'"},
+      {"}", "a type cannot hold '}'"},
+      {"#", "a type cannot hold '#'"},
+      {"\\", "a type cannot hold '\\'"},
+      {"<%", "a type cannot hold '<%' (a spelling of '{')"},
+      {"%>", "a type cannot hold '%>' (a spelling of '}')"},
+      {"%:", "a type cannot hold '%:' (a spelling of '#')"},
+      {"?\?<", "a type cannot hold '?\?<' (a spelling of '{')"},
+      {"?\?>", "a type cannot hold '?\?>' (a spelling of '}')"},
+      {"?\?=", "a type cannot hold '?\?=' (a spelling of '#')"},
+      {"?\?/", "a type cannot hold '?\?/' (a spelling of '\\')"},
+      {",", "a type cannot hold ','"},
+      {"=", "a type cannot hold '='"},
   };
   for (const auto& r : refused)
-    if (type.find(r.c) != std::string_view::npos) return r.problem;
+    if (type.find(r.spelling) != std::string_view::npos) return r.problem;
   if (type.find("//") != std::string_view::npos || type.find("/*") != std::string_view::npos ||
       type.find("*/") != std::string_view::npos)
     return "a type cannot hold a comment";
@@ -60,8 +73,14 @@ std::string_view c_header_problem(std::string_view header) {
     if (is_blank(name)) return "empty value";
     if (name.find(close) != std::string_view::npos)
       return close == '>' ? "a header name cannot hold '>'" : "a header name cannot hold '\"'";
-    return {};
+    // A backslash before the closing quote takes it into the name for some compilers.
+    if (close == '"' && name.back() == '\\') return "a header name in \"\" cannot end with '\\'";
+  } else if (header.find('>') != std::string_view::npos) {
+    return "a header name cannot hold '>'";
   }
-  if (header.find('>') != std::string_view::npos) return "a header name cannot hold '>'";
+  // The trigraph of '\' names another file where trigraphs are honoured, and is that backslash
+  // before a closing quote. No trigraph or digraph spells '>', '"' or what ends the line.
+  if (header.find("?\?/") != std::string_view::npos)
+    return "a header name cannot hold '?\?/' (a spelling of '\\')";
   return {};
 }

@@ -10,16 +10,20 @@
 /// Why type cannot be the element type that the pair's declaration and definition are
 /// written with, or an empty text when it can. Refused: a type of C's white space alone
 /// (the empty one too), and one that holds a control character (a newline, a tab, DEL),
-/// ';', '{', '}', '#', '\' or a comment's "//", "/*" or "*/", any of which would let the
-/// type end the declaration, begin a directive or hide the rest of the line. Quotes and
-/// parentheses are kept: __attribute__((section(".irom.text"))) is a type.
+/// ';', '{', '}', '#', '\', their digraphs and trigraphs (<% %> %: ??< ??> ??= ??/), a
+/// comment's "//", "/*" or "*/", any of which would let the type end the declaration, begin
+/// a directive or hide the rest of the line, and ',' or '=', which would declare or define
+/// another object. Quotes and parentheses are kept: __attribute__((section(".irom.text")))
+/// is a type; a comma is refused inside parentheses too.
 std::string_view c_type_problem(std::string_view type);
 
 /// Why header cannot be written into an #include line, or an empty text when it can. It is
 /// taken as written when it is <h> or "h", and as <header> otherwise. Refused: a header of
 /// C's white space alone, one that holds a control character, one that holds the closing
-/// delimiter of its own form ('>' for <h> and a bare h, '"' for "h"), and a "h" or <h>
-/// without its closing delimiter.
+/// delimiter of its own form ('>' for <h> and a bare h, '"' for "h"), a "h" or <h> without
+/// its closing delimiter, a "h" whose name ends with '\' (which escapes the closing quote
+/// for some compilers) and one that holds the trigraph ??/ (a '\' where trigraphs are
+/// honoured).
 std::string_view c_header_problem(std::string_view header);
 
 /// Tells whether header is written with its delimiters, as <h> or "h": the #include line

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "open_regular.h"
 #include "read_file.h"
 
 namespace {
@@ -19,23 +20,36 @@ constexpr int no_access_time = 0;
 
 }  // namespace
 
+int open_regular_by_name(const char* path, int flags, int* fd) {
+  *fd = -1;
+  struct stat st {};
+  if (lstat(path, &st) != 0) return errno;
+  const bool link = S_ISLNK(st.st_mode);
+  if (link && stat(path, &st) != 0) return errno;
+  if (!S_ISREG(st.st_mode)) return read_not_regular;
+  // O_NONBLOCK, in case a fifo took the file's place since: no wait for a writer. And a
+  // symbolic link put in the place of a file is not followed.
+  const int read_flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (link ? 0 : O_NOFOLLOW);
+  *fd = open(path, read_flags | flags);
+  if (*fd < 0 && errno == EPERM && flags != 0) *fd = open(path, read_flags);
+  if (*fd < 0) return errno == ELOOP && !link ? read_not_regular : errno;
+  // What was opened is read only if it is a regular file.
+  int error = fstat(*fd, &st) == 0 ? 0 : errno;
+  if (error == 0 && !S_ISREG(st.st_mode)) error = read_not_regular;
+  if (error != 0) {
+    (void)close(*fd);
+    *fd = -1;
+  }
+  return error;
+}
+
 int read_file_start(const char* path, char* buffer, std::size_t capacity, std::size_t* size) {
   *size = 0;
-  // Opening a fifo would wait for a writer, and opening a device may do anything (a tape
-  // rewinds): only a regular file is opened.
-  struct stat st {};
-  if (stat(path, &st) != 0) return errno;
-  if (!S_ISREG(st.st_mode)) return read_not_regular;
-  // O_NONBLOCK, in case a fifo took the file's place since: no wait for a writer.
-  constexpr int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
-  int fd = open(path, flags | no_access_time);
-  if (fd < 0 && errno == EPERM && no_access_time != 0) fd = open(path, flags);
-  if (fd < 0) return errno;
-  int error = 0;
-  if (fstat(fd, &st) != 0) error = errno;
-  if (error == 0 && !S_ISREG(st.st_mode)) error = read_not_regular;
+  int fd = -1;
+  int error = open_regular(path, no_access_time, &fd);
+  if (error != 0) return error;
   std::size_t got = 0;
-  while (error == 0 && got < capacity) {
+  while (got < capacity) {
     const ssize_t n = read(fd, buffer + got, capacity - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) error = errno;

@@ -3,10 +3,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <ctime>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,16 @@ using Names = std::vector<std::string>;
 
 // A statically linked tabmix loads no shim.
 constexpr bool shim_loads = !TABMIX_BINARY_STATIC;
+
+// Whether the opens that the shim reported in report (tests/shim/faults.cpp), if any, are
+// all of regular files and directories.
+bool opens_only_files(const std::string& report) {
+  if (!fs::exists(report)) return true;
+  std::istringstream lines(read_file(report));
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("regular ", 0) != 0 && line.rfind("directory ", 0) != 0) return false;
+  return true;
+}
 
 TEST(Check, OpensNothingButARegularFile) {
   // Opened, a fifo waits for a writer, or hands over what a writer put in; a device may do
@@ -66,9 +78,8 @@ TEST(Check, OpensNothingButARegularFile) {
     std::vector<std::string> argv{TABMIX_BINARY};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     const Outcome run = ::run(argv, setup);
-    if (shim_loads && fs::exists(marks / "opens")) {
-      EXPECT_EQ(read_file(marks / "opens").find(c.file), std::string::npos)
-          << read_file(marks / "opens");
+    if (shim_loads) {
+      EXPECT_TRUE(opens_only_files(marks / "opens")) << read_file(marks / "opens");
     }
     EXPECT_EQ(run.status, failed_run_status);
     EXPECT_EQ(run.out, "");
@@ -85,6 +96,57 @@ TEST(Check, OpensNothingButARegularFile) {
   write_file(dir / "table", table_for(5, "x"));
   fs::create_symlink("table", dir / "bw_x");
   EXPECT_EQ(run_tabmix({"--check", "5", "x"}, dir.path()).status, 0);
+}
+
+TEST(Check, OpensNothingButARegularFileWhateverTakesItsName) {
+  if (!shim_loads) GTEST_SKIP() << "tabmix is linked statically: no shim can be preloaded into it";
+  // Just before each of the first opens of a run, the shim renames a symbolic link to
+  // /dev/null, or a device node of its own where the user may make one (root), onto the
+  // file that is checked: what the run found there, or what it opens then, is never opened
+  // for reading unless it is the regular file.
+  const struct {
+    Names args;
+    const char* file;
+  } cases[] = {
+      {{"--check", "5", "x"}, "bw_x"},
+      {{"--check", "--c-source", "7", "app"}, "bw_app.c"},
+  };
+  for (const auto& c : cases) {
+    for (const bool node : {false, true}) {
+      for (int open = 1; open <= 4; ++open) {
+        SCOPED_TRACE(std::string(c.file) + " replaced by a " + (node ? "device node" : "link") +
+                     " before open " + std::to_string(open));
+        ScratchDir dir;
+        ASSERT_EQ(run_tabmix({"-q", "5", "x"}, dir.path()).status, 0);
+        ASSERT_EQ(run_tabmix({"-q", "--c-source", "7", "app"}, dir.path()).status, 0);
+        if (!node) {
+          fs::create_symlink("/dev/null", dir / "device");
+        } else if (mknod((dir / "device").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+          break;  // no right to make a node: links only (1, 3 are /dev/null's numbers)
+        }
+        ScratchDir marks;
+        ChildSetup setup{dir.path()};
+        const std::string swap = dir / "device" + ":" + (dir / c.file) + "@" + std::to_string(open);
+        setup.in_child = [opens = marks / "opens", swap] {
+          if (setenv("LD_PRELOAD", TABMIX_SHIM, 1) != 0 ||
+              setenv("TABMIX_SHIM_OPENS", opens.c_str(), 1) != 0 ||
+              setenv("TABMIX_SHIM_SWAP", swap.c_str(), 1) != 0)
+            _exit(126);
+        };
+        std::vector<std::string> argv{TABMIX_BINARY};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const Outcome run = ::run(argv, setup);
+        EXPECT_TRUE(opens_only_files(marks / "opens")) << read_file(marks / "opens");
+        // Replaced once it was opened, it was read and found current.
+        if (run.status == 0) {
+          EXPECT_TRUE(fs::exists(marks / "opens")) << "the shim reports no open";
+        } else {
+          EXPECT_EQ(run.status, failed_run_status);
+          EXPECT_EQ(run.err, std::string("tabmix: ") + c.file + " is not a regular file\n");
+        }
+      }
+    }
+  }
 }
 
 // The access time of the file at path.

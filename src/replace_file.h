@@ -45,16 +45,21 @@
 int replace_file(char* path, const char* data, std::size_t size);
 
 // Files replaced together, as replace_file replaces one, in three steps: each is prepared
-// (written in full under a temporary name), then each is committed (renamed onto its path),
-// the old file of each but the last kept aside, so that all can be put back when a later one
-// fails. Between begin_replacements and end_replacements:
+// (written in full: where the system has files without a name, in one that gets its
+// temporary name only as it is committed; elsewhere under a temporary name), then each is
+// committed (named, then renamed onto its path), the old file of each but the last kept
+// aside, so that all can be put back when a later one fails. So each file has a name of its
+// own only from just before its rename, as one replaced alone. Between begin_replacements
+// and end_replacements:
 //
 //   prepare_replacement each; commit_replacement each, keeping the old files of all but the
 //   last; on a failure, restore_replacement those committed; end_replacement each.
 
 /// Holds back what would end the process from outside while temporary files exist, as
 /// replace_file does for its own: on POSIX systems every signal but the faults, on Windows
-/// the console's control events. What arrived meanwhile takes effect in end_replacements.
+/// the console's control events. What arrived meanwhile takes effect in end_replacements,
+/// or, where a directory lock (directory_lock.h) holds the signals back too, once it is let
+/// go of.
 /// Returns 0 or the errno of the failure, with nothing held back.
 int begin_replacements();
 /// Ends what begin_replacements began.
@@ -65,14 +70,18 @@ struct Replacement;
 
 /// Writes the size bytes of data to a new temporary file beside path, complete, with what
 /// it keeps of the file at path, as replace_file does, and refuses what replace_file
-/// refuses; on Windows it warns here of a name in another case. Returns 0 with *out set, or
-/// the errno of the step that failed with *out nullptr and nothing left behind.
+/// refuses; on Windows it warns here of a name in another case. data stays as it is until
+/// commit_replacement, which writes it again where a file without a name gets none (Linux
+/// without /proc). Returns 0 with *out set, or the errno of the step that failed with *out
+/// nullptr and nothing left behind.
 int prepare_replacement(const char* path, const char* data, std::size_t size, Replacement** out);
 
-/// Renames the prepared file onto its path. With keep_old, what the path named before (if
-/// anything) is first linked to a temporary name of its own, so that restore_replacement
-/// can put it back; where the file system makes no such link, the replacement goes on
-/// without it. Returns 0, or the errno of the failure with the path as it was.
+/// Gives the prepared file its temporary name where it has none yet, then renames it onto
+/// its path. With keep_old, what the path named before (if anything) keeps a temporary name
+/// of its own, so that restore_replacement can put it back: on Linux the two names are
+/// swapped in one step where the file system can, else the old file is first linked to
+/// one; where the file system makes no such link, the replacement goes on without it.
+/// Returns 0, or the errno of the failure with the path as it was.
 int commit_replacement(Replacement* file, bool keep_old);
 
 /// Puts back what the path of a file committed with keep_old named before: the old file, or

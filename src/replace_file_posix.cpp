@@ -28,12 +28,23 @@ void temporary_name(unsigned attempt, char (&name)[48]) {
 
 constexpr unsigned temporary_attempts = 100;
 
+// The first attempt that this process has not given to a file of its own: the names before
+// it may be its files', named or to be named (a pair's two new files and an old one kept
+// aside), and are not tried again.
+unsigned next_attempt = 0;
+
+// Records that the process has given the name of attempt to a file.
+void take_attempt(unsigned attempt) {
+  if (attempt >= next_attempt) next_attempt = attempt + 1;
+}
+
 // Creates a new file under a temporary name in dir, never opening one that exists already.
 // Returns the descriptor, or -1 with errno set.
 int create_temporary(int dir, mode_t mode, char (&name)[48]) {
-  for (unsigned attempt = 0; attempt < temporary_attempts; ++attempt) {
+  for (unsigned attempt = next_attempt; attempt < temporary_attempts; ++attempt) {
     temporary_name(attempt, name);
     const int fd = openat(dir, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0) take_attempt(attempt);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;  // errno is EEXIST
@@ -70,17 +81,38 @@ int link_descriptor(int, int, const char*) {
 
 #endif
 
+// Swapping two names in one step is Linux's too (glibc 2.28 declares it); elsewhere the old
+// file is linked to a name of its own before the new one is renamed onto its path.
+#ifdef RENAME_EXCHANGE
+
+// Swaps the entries from and to of dir in one step, where the file system can (EINVAL where
+// it cannot, ENOSYS before Linux 3.15).
+int exchange(int dir, const char* from, const char* to) {
+  return renameat2(dir, from, dir, to, RENAME_EXCHANGE);
+}
+
+#else
+
+int exchange(int, const char*, const char*) {
+  errno = ENOSYS;
+  return -1;
+}
+
+#endif
+
 // The first temporary name that is free in dir now. Looked up while the file is still
 // being written, a free name is also known to the kernel as such when the file is linked to
 // it, which makes the link quicker: on ext4, by a third.
 unsigned first_free_attempt(int dir) {
   char name[48];
-  unsigned attempt = 0;
+  unsigned attempt = next_attempt;
   for (struct stat st{}; attempt < temporary_attempts; ++attempt) {
     temporary_name(attempt, name);
     if (fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
       break;  // ENOENT, or for the link to tell
   }
+  // Kept for the file until it is named, which may be after another file is.
+  take_attempt(attempt);
   return attempt;
 }
 
@@ -94,8 +126,11 @@ int name_unnamed(int fd, int dir, unsigned attempt, char (&name)[48]) {
   *put_decimal(put_text(self, "/proc/self/fd/"), static_cast<unsigned>(fd)) = '\0';
   for (; attempt < temporary_attempts; ++attempt) {
     temporary_name(attempt, name);
-    if (link_descriptor(fd, dir, name) == 0) return 0;
-    if (errno == ENOENT && linkat(AT_FDCWD, self, dir, name, AT_SYMLINK_FOLLOW) == 0) return 0;
+    if (link_descriptor(fd, dir, name) == 0 ||
+        (errno == ENOENT && linkat(AT_FDCWD, self, dir, name, AT_SYMLINK_FOLLOW) == 0)) {
+      take_attempt(attempt);
+      return 0;
+    }
     if (errno != EEXIST) return errno;
   }
   return EEXIST;
@@ -135,9 +170,17 @@ int fill(int fd, const struct stat* old, const char* data, std::size_t size) {
 struct Replacement {
   int dir = AT_FDCWD;          // the directory of the path, open, or the current one
   const char* base = nullptr;  // the path's last component, in path
+  int unnamed = -1;            // the new file while it has no name: open, written in full
+  unsigned free_attempt = 0;   // the first temporary name that was free as it was written
   char temporary[48] = {};     // the new file's name until it is renamed onto the path
   bool named = false;          // temporary names the new file
-  bool existed = false;        // the path named something before
+  // What the named temporary file is written with where the unnamed one gets no name.
+  const char* data = nullptr;
+  std::size_t size = 0;
+  mode_t mode = 0;
+  struct stat old {};
+  bool keep = false;     // the new file takes the old one's owner and mode
+  bool existed = false;  // the path named something before
   bool committed = false;
   char aside[48] = {};  // the old file's other name while it is kept aside
   bool kept_aside = false;
@@ -165,24 +208,18 @@ int open_directory(Replacement* file) {
   return 0;
 }
 
-// Writes the new file in a file that gets a name only once it is complete. Returns 0, the
-// errno of the step that failed, or no_unnamed_file when the system cannot create or name
-// such a file.
+// Writes the new file in a file without a name, which keeps none until commit_replacement
+// gives it one just before its rename. Returns 0, the errno of the step that failed, or
+// no_unnamed_file when the system cannot create such a file.
 int write_unnamed(Replacement* file, mode_t mode, const struct stat* old, const char* data,
                   std::size_t size) {
   // Whatever the reason for a refusal, the named temporary file meets it again and reports
   // it, as it did before there were unnamed files.
   const int fd = create_unnamed(file->dir, mode);
   if (fd < 0) return no_unnamed_file;
-  const unsigned attempt = first_free_attempt(file->dir);
-  int error = fill(fd, old, data, size);
-  if (error == 0) {
-    error = name_unnamed(fd, file->dir, attempt, file->temporary);
-    if (error == ENOENT) error = no_unnamed_file;  // no /proc
-  }
-  file->named = error == 0;
-  if (close(fd) != 0 && error == 0) error = errno;
-  return error;
+  file->unnamed = fd;
+  file->free_attempt = first_free_attempt(file->dir);
+  return fill(fd, old, data, size);
 }
 
 // Writes the new file under a temporary name from the start. Returns 0 or the errno of the
@@ -217,18 +254,37 @@ int write_new(Replacement* file, const char* data, std::size_t size) {
   // Until it has the old file's permissions, the new file is readable by its owner alone.
   const mode_t mode = keep ? 0600 : 0666;
   const struct stat* kept = keep ? &old : nullptr;
+  file->data = data;
+  file->size = size;
+  file->mode = mode;
+  file->old = old;
+  file->keep = keep;
   int error = write_unnamed(file, mode, kept, data, size);
   if (error == no_unnamed_file) error = write_named(file, mode, kept, data, size);
   return error;
 }
 
+// Gives the new file, written without a name, its temporary name; where it can get none (no
+// /proc), the named temporary file is written instead. Returns 0 or the errno of the step
+// that failed.
+int name_new(Replacement* file) {
+  const int fd = file->unnamed;
+  file->unnamed = -1;
+  int error = name_unnamed(fd, file->dir, file->free_attempt, file->temporary);
+  file->named = error == 0;
+  if (close(fd) != 0 && error == 0) error = errno;
+  if (error != ENOENT) return error;
+  return write_named(file, file->mode, file->keep ? &file->old : nullptr, file->data, file->size);
+}
+
 // Links the old file to a free temporary name, so that it can be put back. Where the file
 // system makes no such link, keep_error tells why.
 void keep_aside(Replacement* file) {
-  for (unsigned attempt = 0; attempt < temporary_attempts; ++attempt) {
+  for (unsigned attempt = next_attempt; attempt < temporary_attempts; ++attempt) {
     temporary_name(attempt, file->aside);
     // Of a symbolic link, the link itself.
     if (linkat(file->dir, file->base, file->dir, file->aside, 0) == 0) {
+      take_attempt(attempt);
       file->kept_aside = true;
       return;
     }
@@ -274,7 +330,21 @@ int prepare_replacement(const char* path, const char* data, std::size_t size, Re
 }
 
 int commit_replacement(Replacement* file, bool keep_old) {
-  if (keep_old && file->existed) keep_aside(file);
+  if (file->unnamed >= 0) {
+    if (const int error = name_new(file); error != 0) return error;
+  }
+  // The old file takes the temporary name as the new one takes the path, in one step where
+  // the file system swaps two names; else it is linked to a name of its own first.
+  if (keep_old && file->existed) {
+    if (exchange(file->dir, file->temporary, file->base) == 0) {
+      std::memcpy(file->aside, file->temporary, sizeof file->aside);
+      file->kept_aside = true;
+      file->named = false;
+      file->committed = true;
+      return 0;
+    }
+    keep_aside(file);
+  }
   if (renameat(file->dir, file->temporary, file->dir, file->base) != 0) return errno;
   file->named = false;
   file->committed = true;
@@ -297,6 +367,7 @@ int restore_replacement(Replacement* file) {
 
 void end_replacement(Replacement* file) {
   if (file == nullptr) return;
+  if (file->unnamed >= 0) (void)close(file->unnamed);
   if (file->named) (void)unlinkat(file->dir, file->temporary, 0);
   if (file->kept_aside) (void)unlinkat(file->dir, file->aside, 0);
   if (file->dir != AT_FDCWD) (void)close(file->dir);

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -541,8 +542,9 @@ bool unnamed_files_are_named() { return links_descriptors() || fs::is_directory(
 
 TEST(Pair, AFailureBeforeEitherRenameLeavesTheOldPairAndNothingElse) {
   if (!shim_loads) GTEST_SKIP() << no_shim;
-  // The header (469 bytes) is written and closed before the definition (843 bytes), each in
-  // one write; a directory in the way of either is found before anything is renamed.
+  // The header (469 bytes) is written before the definition (843 bytes), each in one write;
+  // a directory in the way of either is found before anything is renamed. An unnamed file
+  // is closed as it is named, just before its rename: the header's first.
   const struct {
     const char* fail;
     rlim_t size_limit;
@@ -553,7 +555,7 @@ TEST(Pair, AFailureBeforeEitherRenameLeavesTheOldPairAndNothingElse) {
       {"write=28", RLIM_INFINITY, "bw_app.h", ENOSPC},
       {"write=28@2", RLIM_INFINITY, "bw_app.c", ENOSPC},
       {"", 600, "bw_app.c", EFBIG},
-      {"close=5@2", RLIM_INFINITY, "bw_app.c", EIO},
+      {"close=5", RLIM_INFINITY, "bw_app.h", EIO},
       {"fchmod=1@2", RLIM_INFINITY, "bw_app.c", EPERM},
       {"", RLIM_INFINITY, "bw_app.c", EISDIR, true},
       {"", RLIM_INFINITY, "bw_app.h", EISDIR, true},
@@ -605,7 +607,9 @@ TEST(Pair, ADefinitionTheUserMayNotWriteLeavesTheOldHeader) {
 TEST(Pair, ARenameThatFailsAfterTheFirstPutsTheFirstFileBack) {
   if (!shim_loads) GTEST_SKIP() << no_shim;
   // The header is renamed into place first, its old file kept under another name until the
-  // definition follows; renameat fails with EBUSY (16).
+  // definition follows: the two names swapped in one step, or, where the file system cannot
+  // (exchange fails with EINVAL, 22), the old file hard-linked first; renameat fails with
+  // EBUSY (16).
   const struct {
     const char* what;
     bool old_header;
@@ -619,9 +623,10 @@ TEST(Pair, ARenameThatFailsAfterTheFirstPutsTheFirstFileBack) {
       {"removed, where there was none", false, "renameat=16:1@2", 255, "", "missing", "old"},
       {"putting back fails", true, "renameat=16:2@2", 255,
        "tabmix: cannot put back the old bw_app.h: Device or resource busy\n", "new", "old"},
-      {"no hard link to keep it", true, "hardlink=1,renameat=16:1@2", 255,
+      {"no hard link to keep it", true, "exchange=22,hardlink=1,renameat=16:1@2", 255,
        "tabmix: cannot put back the old bw_app.h: Operation not permitted\n", "new", "old"},
-      {"no hard link needed", true, "hardlink=1", 0, "", "new", "new"},
+      {"no hard link needed", true, "exchange=22,hardlink=1", 0, "", "new", "new"},
+      {"no swap of names: a hard link", true, "exchange=22,renameat=16:1@2", 255, "", "old", "old"},
   };
   for (const Way& way : ways) {
     for (const auto& c : cases) {
@@ -783,11 +788,11 @@ TEST(Pair, WaitsWhileAnotherRunHoldsTheDirectorysLock) {
     std::vector<std::string> args;
     const char* fail;
     bool waits;
-    const char* lock;  // flock's operation: LOCK_SH 1, LOCK_EX 2
+    const char* lock;  // flock's operation: LOCK_SH 1, LOCK_EX 2, with LOCK_NB 4
   } cases[] = {
-      {"writing", {"-q", "--c-source", "7", "app"}, "", true, "2"},
-      {"checking", {"--check", "--c-source", "7", "app"}, "", true, "1"},
-      {"no lock to be had", {"-q", "--c-source", "7", "app"}, "flock=37", false, "2"},
+      {"writing", {"-q", "--c-source", "7", "app"}, "", true, "6"},
+      {"checking", {"--check", "--c-source", "7", "app"}, "", true, "5"},
+      {"no lock to be had", {"-q", "--c-source", "7", "app"}, "flock=37", false, "6"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -818,7 +823,12 @@ TEST(Pair, WaitsWhileAnotherRunHoldsTheDirectorysLock) {
       write_file(marks / "release", "");
     }
     EXPECT_EQ(finish(holder).status, 0);
-    EXPECT_EQ(read_file(marks / "locks"), std::string("flock ") + c.lock + "\n");
+    // Asked for without waiting in the call, again and again while it is held.
+    const std::string locks = read_file(marks / "locks");
+    const std::string ask = std::string("flock ") + c.lock + "\n";
+    EXPECT_FALSE(locks.empty());
+    for (std::size_t at = 0; at < locks.size(); at += ask.size())
+      EXPECT_EQ(locks.substr(at, ask.size()), ask) << locks;
     const bool check = c.args[0] == "--check";
     EXPECT_EQ(run.status, check ? 3 : 0) << run.err;
     EXPECT_EQ(pair_in(dir), pair_for(check ? 3 : 7)) << level_of(pair_in(dir));
@@ -908,6 +918,61 @@ TEST(OutOfMemory, EachAllocationThatFailsEndsTheRunWithOneMessageAndReplacesNoth
     EXPECT_GT(call, 1U) << c.what << ": no realloc to fail";
     for (std::size_t i = 0; i < c.endings.size(); ++i)
       EXPECT_TRUE(seen[i]) << c.what << " never ended with " << c.endings[i].second;
+  }
+}
+
+TEST(Pair, ARunStoppedWhileItHoldsTheLockStopsOnlyOnceItHasLetGo) {
+  if (!shim_loads) GTEST_SKIP() << no_shim;
+  // SIGTSTP arrives while a run holds the lock: at the writer's first rename, or once the
+  // checker has read the definition. Held back, it stops the run after the lock is let go
+  // of, so that a run of the other kind goes on while this one is stopped.
+  const struct {
+    const char* what;
+    std::vector<std::string> stopped, other;
+    const char* at;
+    int stopped_status, other_status;
+  } cases[] = {
+      {"writer",
+       {"-q", "--c-source", "7", "app"},
+       {"--check", "--c-source", "7", "app"},
+       "renameat@1",
+       0,
+       0},
+      {"checker",
+       {"--check", "--c-source", "7", "app"},
+       {"-q", "--c-source", "7", "app"},
+       "close@1",
+       3,
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    write_pair(dir, pair_for(3));
+    std::vector<std::string> argv{TABMIX_BINARY};
+    argv.insert(argv.end(), c.stopped.begin(), c.stopped.end());
+    ChildSetup setup =
+        with_shim(dir.path(), ways[0], "",
+                  {{"TABMIX_SHIM_AT", c.at}, {"TABMIX_SHIM_SIGNAL", std::to_string(SIGTSTP)}});
+    setup.in_child = [shim = setup.in_child] {
+      (void)std::signal(SIGTSTP, SIG_DFL);
+      shim();
+    };
+    const Child stopped = start(argv, setup);
+    int status = 0;
+    ASSERT_EQ(waitpid(stopped.pid, &status, WUNTRACED), stopped.pid);
+    ASSERT_TRUE(WIFSTOPPED(status)) << "the run ended with status " << status;
+    argv = {TABMIX_BINARY};
+    argv.insert(argv.end(), c.other.begin(), c.other.end());
+    const Child other = start(argv, {dir.path()});
+    EXPECT_TRUE(wait_until([&] { return has_ended(other); })) << "the stopped run holds the lock";
+    ASSERT_EQ(kill(stopped.pid, SIGCONT), 0);
+    const Outcome run = finish(stopped);
+    EXPECT_EQ(run.status, c.stopped_status) << run.err;
+    const Outcome after = finish(other);
+    EXPECT_EQ(after.status, c.other_status) << after.err;
+    EXPECT_EQ(pair_in(dir), pair_for(7)) << level_of(pair_in(dir));
+    EXPECT_EQ(dir.names(), (Names{"bw_app.c", "bw_app.h"}));
   }
 }
 

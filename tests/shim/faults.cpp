@@ -20,7 +20,12 @@
 //       each flock appends "flock <operation>\n" before it is made, so that a test can
 //       tell that the program waits for a lock;
 //   TABMIX_SHIM_OPENS=<file>
-//       each open and openat appends "<path>\n" of the name it opens;
+//       each open and openat that opens a file, but for O_PATH, which opens none for reading,
+//       appends "<type> <path>\n": what the file is ("regular", "directory", "fifo",
+//       "character device", "block device" or "other") and the name it was opened by (the
+//       checked forms of _FORTIFY_SOURCE too);
+//   TABMIX_SHIM_SWAP=<from>:<to>@<n>
+//       just before the nth open or openat, of any name, renames from onto to;
 //   TABMIX_SHIM_FAILED=<file>
 //       each call that TABMIX_SHIM_FAIL makes fail appends "<call>\n", so that a test can
 //       tell that its fault was met.
@@ -28,8 +33,9 @@
 // The calls are "write" and "close" (of a file other than standard input, output and error),
 // "fchmod", "linkat", "flink" (linkat of a descriptor, AT_EMPTY_PATH, before "linkat" applies
 // to it), "hardlink" (linkat of a name that is not followed, flags 0, before "linkat"
-// applies to it), "renameat", "flock", "tmpfile" (openat of an unnamed
-// file), and "realloc" (which then returns nullptr, whatever the errno given).
+// applies to it), "renameat" (renameat2 too), "exchange" (renameat2 that swaps two names,
+// before "renameat" applies to it), "flock", "tmpfile" (openat of an unnamed file), and
+// "realloc" (which then returns nullptr, whatever the errno given).
 
 // The shim defines open and open64, openat and openat64, each under its own name, which the
 // headers would merge for large files.
@@ -193,10 +199,22 @@ extern "C" void* realloc(void* block, size_t size) {
   return fault_at("realloc", calls) ? nullptr : __libc_realloc(block, size);
 }
 
+namespace {
+// The renames so far, by renameat and renameat2 alike.
+unsigned renames = 0;
+}  // namespace
+
 extern "C" int renameat(int from_dir, const char* from, int to_dir, const char* to) {
   static const auto real = next<int (*)(int, const char*, int, const char*)>("renameat");
-  static unsigned calls = 0;
-  return fault_at("renameat", calls) ? -1 : real(from_dir, from, to_dir, to);
+  return fault_at("renameat", renames) ? -1 : real(from_dir, from, to_dir, to);
+}
+
+extern "C" int renameat2(int from_dir, const char* from, int to_dir, const char* to,
+                         unsigned flags) {
+  static const auto real = next<int (*)(int, const char*, int, const char*, unsigned)>("renameat2");
+  static unsigned exchanges = 0;
+  if ((flags & RENAME_EXCHANGE) != 0 && fault_at("exchange", exchanges)) return -1;
+  return fault_at("renameat", renames) ? -1 : real(from_dir, from, to_dir, to, flags);
 }
 
 extern "C" int flock(int fd, int operation) {
@@ -216,19 +234,47 @@ mode_t mode_of(int flags, va_list args) {
              : 0;
 }
 
-void report_open(const char* path) {
-  if (std::getenv("TABMIX_SHIM_OPENS") == nullptr) return;
+// Renames one file onto another before the open that TABMIX_SHIM_SWAP names.
+void swap_before_open() {
+  static unsigned opens = 0;
+  ++opens;
+  const char* swap = std::getenv("TABMIX_SHIM_SWAP");
+  const char* colon = swap == nullptr ? nullptr : std::strchr(swap, ':');
+  const char* at = colon == nullptr ? nullptr : std::strrchr(colon, '@');
+  if (at == nullptr || std::strtoul(at + 1, nullptr, 10) != opens) return;
+  char from[256], to[256];
+  (void)std::snprintf(from, sizeof from, "%.*s", static_cast<int>(colon - swap), swap);
+  (void)std::snprintf(to, sizeof to, "%.*s", static_cast<int>(at - colon - 1), colon + 1);
+  if (std::rename(from, to) != 0) std::abort();
+}
+
+// Reports what fd, opened by path with flags (or not: -1), is.
+int report_open(int fd, const char* path, int flags) {
+  if (fd < 0 || (flags & O_PATH) != 0 || std::getenv("TABMIX_SHIM_OPENS") == nullptr) return fd;
+  const int saved = errno;
+  struct stat st {};
+  const char* type = "other";
+  if (fstat(fd, &st) == 0) {
+    type = S_ISREG(st.st_mode)    ? "regular"
+           : S_ISDIR(st.st_mode)  ? "directory"
+           : S_ISFIFO(st.st_mode) ? "fifo"
+           : S_ISCHR(st.st_mode)  ? "character device"
+           : S_ISBLK(st.st_mode)  ? "block device"
+                                  : "other";
+  }
   char line[512];
-  append_to("TABMIX_SHIM_OPENS", line, std::snprintf(line, sizeof line, "%.500s\n", path));
+  append_to("TABMIX_SHIM_OPENS", line, std::snprintf(line, sizeof line, "%s %.400s\n", type, path));
+  errno = saved;
+  return fd;
 }
 
 int open_at(const char* name, int dir, const char* path, int flags, va_list args) {
   const auto real = next<int (*)(int, const char*, int, ...)>(name);
   const mode_t mode = mode_of(flags, args);
-  report_open(path);
+  swap_before_open();
   static unsigned calls = 0;
   if ((flags & O_TMPFILE) == O_TMPFILE && fault_at("tmpfile", calls)) return -1;
-  return real(dir, path, flags, mode);
+  return report_open(real(dir, path, flags, mode), path, flags);
 }
 
 }  // namespace
@@ -254,8 +300,8 @@ namespace {
 int open_path(const char* name, const char* path, int flags, va_list args) {
   const auto real = next<int (*)(const char*, int, ...)>(name);
   const mode_t mode = mode_of(flags, args);
-  report_open(path);
-  return real(path, flags, mode);
+  swap_before_open();
+  return report_open(real(path, flags, mode), path, flags);
 }
 
 }  // namespace
@@ -274,4 +320,30 @@ extern "C" int open64(const char* path, int flags, ...) {
   const int fd = open_path("open64", path, flags, args);
   va_end(args);
   return fd;
+}
+
+// The checked forms that _FORTIFY_SOURCE calls where the flags are not constant: they never
+// create a file, and take no mode.
+extern "C" int __open_2(const char* path, int flags) {
+  static const auto real = next<int (*)(const char*, int)>("__open_2");
+  swap_before_open();
+  return report_open(real(path, flags), path, flags);
+}
+
+extern "C" int __open64_2(const char* path, int flags) {
+  static const auto real = next<int (*)(const char*, int)>("__open64_2");
+  swap_before_open();
+  return report_open(real(path, flags), path, flags);
+}
+
+extern "C" int __openat_2(int dir, const char* path, int flags) {
+  static const auto real = next<int (*)(int, const char*, int)>("__openat_2");
+  swap_before_open();
+  return report_open(real(dir, path, flags), path, flags);
+}
+
+extern "C" int __openat64_2(int dir, const char* path, int flags) {
+  static const auto real = next<int (*)(int, const char*, int)>("__openat64_2");
+  swap_before_open();
+  return report_open(real(dir, path, flags), path, flags);
 }
