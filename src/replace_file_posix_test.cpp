@@ -954,7 +954,11 @@ TEST(Pair, ARunStoppedWhileItHoldsTheLockStopsOnlyOnceItHasLetGo) {
     ChildSetup setup =
         with_shim(dir.path(), ways[0], "",
                   {{"TABMIX_SHIM_AT", c.at}, {"TABMIX_SHIM_SIGNAL", std::to_string(SIGTSTP)}});
+    // In a process group of its own, whose parent, this test, is in another of the same
+    // session: a group that is not orphaned, so that the system does not discard its stop
+    // signals, however the test itself was started (by a CI without job control, say).
     setup.in_child = [shim = setup.in_child] {
+      (void)setpgid(0, 0);
       (void)std::signal(SIGTSTP, SIG_DFL);
       shim();
     };
