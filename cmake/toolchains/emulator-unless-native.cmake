@@ -6,7 +6,8 @@
 # Tries once per build directory whether a static program that <C compiler> builds runs
 # here; where it does not, sets CMAKE_CROSSCOMPILING_EMULATOR to <emulator>..., through
 # which CMake and ctest then run the target's programs (the tests, try_run). The answer is
-# kept in the cache as TABMIX_RUNS_NATIVELY_<compiler>. An emulator given on the command
+# kept in the cache as TABMIX_RUNS_NATIVELY_<compiler>, the emulator found as
+# TABMIX_EMULATOR_<compiler> (<compiler> as a C identifier). An emulator given on the command
 # line, empty included, is taken as it is, and nothing is tried. With the environment
 # variable <force variable> set and not empty, the program is built but taken as one that
 # does not run, as on a kernel that cannot run it: how the emulator's path is shown on a
@@ -17,7 +18,8 @@ function(tabmix_emulator_unless_native compiler force)
   if(in_try_compile OR DEFINED CMAKE_CROSSCOMPILING_EMULATOR)
     return()
   endif()
-  string(MAKE_C_IDENTIFIER "TABMIX_RUNS_NATIVELY_${compiler}" answer)
+  string(MAKE_C_IDENTIFIER "${compiler}" id)
+  set(answer TABMIX_RUNS_NATIVELY_${id})
   if(NOT DEFINED CACHE{${answer}})
     set(probe "${CMAKE_BINARY_DIR}/CMakeFiles/tabmix-runs-natively")
     file(WRITE "${probe}/probe.c" "int main(void) { return 0; }\n")
@@ -45,12 +47,12 @@ function(tabmix_emulator_unless_native compiler force)
   endif()
   if(NOT ${answer})
     list(POP_FRONT ARGN emulator)
-    find_program(TABMIX_EMULATOR_${answer} "${emulator}")
-    if(NOT TABMIX_EMULATOR_${answer})
+    find_program(TABMIX_EMULATOR_${id} "${emulator}")
+    if(NOT TABMIX_EMULATOR_${id})
       message(WARNING "${emulator} is not installed; the target's programs, the tests among "
                       "them, need it here (Debian package qemu-user)")
-      set(TABMIX_EMULATOR_${answer} "${emulator}")
+      set(TABMIX_EMULATOR_${id} "${emulator}")
     endif()
-    set(CMAKE_CROSSCOMPILING_EMULATOR "${TABMIX_EMULATOR_${answer}}" ${ARGN} PARENT_SCOPE)
+    set(CMAKE_CROSSCOMPILING_EMULATOR "${TABMIX_EMULATOR_${id}}" ${ARGN} PARENT_SCOPE)
   endif()
 endfunction()
