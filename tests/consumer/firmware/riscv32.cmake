@@ -1,29 +1,7 @@
-# Bare-metal RV32IMAC with Debian's riscv64-unknown-elf-gcc and picolibc, its output and exit
-# through semihosting; programs run on qemu's virt board, whose RAM at 0x80000000 holds them
-# whole.
-set(CMAKE_SYSTEM_NAME Generic)
-set(CMAKE_SYSTEM_PROCESSOR riscv32)
-set(CMAKE_C_COMPILER riscv64-unknown-elf-gcc)
-set(CMAKE_CXX_COMPILER riscv64-unknown-elf-g++)
-# picolibc as its package installs it, named outright in place of the compiler's own
-# start-up code and libraries: its headers, its start-up code that sets up semihosting, its
-# libraries and linker script, the C library grouped with the semihosting calls it makes.
-set(picolibc /usr/lib/picolibc/riscv64-unknown-elf)
-set(picolibc_lib ${picolibc}/lib/rv32imac/ilp32)
-set(compile "-march=rv32imac -mabi=ilp32 -isystem ${picolibc}/include -ftls-model=local-exec")
-set(CMAKE_C_FLAGS_INIT "${compile}")
-set(CMAKE_CXX_FLAGS_INIT "${compile}")
-set(CMAKE_ASM_FLAGS_INIT "${compile}")
-# picolibc's linker script, its code and read-only data in the first 2 MB of that RAM (the
-# "flash" qemu loads), its data in the next.
-string(CONCAT CMAKE_EXE_LINKER_FLAGS_INIT
-       "-nostdlib ${picolibc_lib}/crt0-semihost.o -L${picolibc_lib} -L${picolibc}/lib "
-       "-Tpicolibc.ld -Wl,--gc-sections "
-       "-Wl,--defsym=__flash=0x80000000,--defsym=__flash_size=0x200000,"
-       "--defsym=__ram=0x80200000,--defsym=__ram_size=0x200000")
-set(CMAKE_C_STANDARD_LIBRARIES_INIT "-Wl,--start-group -lc -lsemihost -lgcc -Wl,--end-group")
-set(CMAKE_CXX_STANDARD_LIBRARIES_INIT "${CMAKE_C_STANDARD_LIBRARIES_INIT}")
-set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
+# The RV32IMAC toolchain of examples/firmware/riscv32 (picolibc, output and exit through
+# semihosting); the tests' programs run on qemu's virt board, whose RAM at 0x80000000 holds
+# them whole.
+include(${CMAKE_CURRENT_LIST_DIR}/../../../examples/firmware/riscv32/toolchain.cmake)
 set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/qemu-riscv32-virt")
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
