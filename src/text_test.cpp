@@ -127,4 +127,17 @@ TEST(Slice, TakesWhatThereIsAndNeverThrows) {
   for (const auto& c : cases) EXPECT_EQ(slice("abcdef", c.at, c.size), c.slice) << c.at;
 }
 
+TEST(Decimal, WritesEveryNumberOfDigits) {
+  // Each length from one digit to ten, at both of its ends, and digit pairs of every kind.
+  const unsigned values[] = {
+      0U,        9U,        10U,        99U,        100U,        999U,        1000U,
+      4369U,     65535U,    99999U,     100000U,    999999U,     1000000U,    9999999U,
+      10000000U, 99999999U, 100000000U, 999999999U, 1000000000U, 1234567890U, 4294967295U};
+  for (const unsigned value : values) {
+    char digits[12] = {};
+    char* end = put_decimal(digits, value);
+    EXPECT_EQ(std::string(digits, end), std::to_string(value));
+  }
+}
+
 }  // namespace
