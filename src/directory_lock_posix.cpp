@@ -5,10 +5,10 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
 
 #include "directory_lock.h"
+#include "text.h"
 
 namespace {
 
@@ -52,13 +52,10 @@ int lock_directory(const char* path, LockKind kind, DirectoryLock* lock) {
   if (slash == nullptr || slash == path) {
     dir = open(slash == nullptr ? "." : "/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   } else {
-    const auto size = static_cast<std::size_t>(slash - path);
-    char* name = static_cast<char*>(std::malloc(size + 1));
-    if (name == nullptr) return ENOMEM;
-    std::memcpy(name, path, size);
-    name[size] = '\0';
-    dir = open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    std::free(name);
+    Text name;
+    name << slice(path, 0, static_cast<std::size_t>(slash - path));
+    if (name.failed()) return ENOMEM;
+    dir = open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   }
   if (dir < 0) return errno;
   if (const int error = take_lock(dir, kind); error != 0) {
