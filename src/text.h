@@ -47,13 +47,14 @@ inline char* put_decimal(char* out, unsigned value) {
   while (digits < 10 && value >= tens[digits - 1]) ++digits;
   char* p = out + digits;
   for (; value >= 100; value /= 100) {
-    const unsigned pair = value % 100 * 2;
+    const std::size_t pair = value % 100 * std::size_t{2};
     *--p = pairs[pair + 1];
     *--p = pairs[pair];
   }
   if (value >= 10) {
-    *--p = pairs[value * 2 + 1];
-    *--p = pairs[value * 2];
+    const std::size_t pair = value * std::size_t{2};
+    *--p = pairs[pair + 1];
+    *--p = pairs[pair];
   } else {
     *--p = static_cast<char>('0' + value);
   }
